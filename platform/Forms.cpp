@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Forms.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "Menus.h"
+#include "SysUtils.h"
+
+TApplication *Application = nullptr;
+
+QString ErrorDisplayText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void Dispatch(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        if (Application)
+            Application->HandleException(std::current_exception());
+        else
+            throw;
+    }
+}
+
+// ---------------------------------------------------------------- TForm
+
+TForm::TForm(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void TForm::DoCreate()
+{
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TForm::SetBorderStyle(TBorderStyle style)
+{
+    borderStyle_ = style;
+    // Rebuilding the window keeps its outer size; without a frame the
+    // client area is then the whole window.
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::FramelessWindowHint, style == bsNone);
+    if (wasVisible)
+        show();
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    setFixedSize(width, height);
+}
+
+void TForm::SetActiveControl(QWidget *control)
+{
+    if (control)
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    if (!placed_ && Position == poScreenCenter) {
+        if (QScreen *screen = this->screen()) {
+            const QRect area = screen->geometry();
+            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        }
+    }
+    placed_ = true;
+    QWidget::showEvent(event);
+}
+
+void TForm::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (PopupMenu) {
+        event->accept();
+        PopupMenu->Popup(this, event->globalPos());
+        return;
+    }
+    QWidget::contextMenuEvent(event);
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    if (modalLoop_)
+        modalLoop_->exit(2); // cancel
+}
+
+int TForm::ShowModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    const int result = loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+    hide();
+    return result;
+}
+
+void TForm::Close()
+{
+    close();
+}
+
+// --------------------------------------------------------- TApplication
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    Application = this;
+    setQuitOnLastWindowClosed(false);
+    connect(this, &QGuiApplication::focusWindowChanged, this, &TApplication::focusWindowChanged);
+}
+
+TApplication::~TApplication()
+{
+    DestroyObjects();
+    Application = nullptr;
+}
+
+void TApplication::SetIcon(const QIcon &icon)
+{
+    setWindowIcon(icon);
+}
+
+void TApplication::adopt(QObject *object)
+{
+    owned_.push_back(object);
+}
+
+void TApplication::registerForm(TForm *form)
+{
+    if (!mainForm_) {
+        mainForm_ = form;
+        form->winId(); // the main form's window exists from its creation on
+    }
+}
+
+void TApplication::DestroyObjects()
+{
+    while (!owned_.empty()) {
+        QObject *object = owned_.back();
+        owned_.pop_back();
+        if (object == mainForm_)
+            mainForm_ = nullptr;
+        delete object;
+    }
+}
+
+int TApplication::Run()
+{
+    if (mainForm_ && !terminated_) {
+        mainForm_->show();
+        // Without a window manager showing a window activates nothing.
+        mainForm_->raise();
+        mainForm_->activateWindow();
+    }
+    if (terminated_)
+        return 0;
+    return exec();
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    // exit() ends the main loop and every modal loop; queued so the current
+    // event completes first.
+    QMetaObject::invokeMethod(this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TApplication::focusWindowChanged(QWindow *window)
+{
+    if (!window)
+        return; // focus left the program: the last kind is kept
+    const QWindow *mainWindow = mainForm_ ? mainForm_->windowHandle() : nullptr;
+    if (window == mainWindow) {
+        const bool activates = lastFocus_ == FocusKind::None || lastFocus_ == FocusKind::NonModal;
+        lastFocus_ = FocusKind::Main;
+        if (activates && mainForm_->OnActivate) {
+            QPointer<TForm> form = mainForm_;
+            // Run after the focus change has been handled, inside the guard.
+            QTimer::singleShot(0, this, [form] {
+                if (form && form->OnActivate)
+                    Dispatch([&] { form->OnActivate(form); });
+            });
+        }
+        return;
+    }
+    lastFocus_ = window->modality() != Qt::NonModal ? FocusKind::Modal : FocusKind::NonModal;
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException(std::current_exception());
+        return true;
+    }
+}
+
+void TApplication::HandleException(const std::exception_ptr &error)
+{
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort &) {
+        return;
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Erreur inconnue");
+    }
+    ShowException(message);
+}
+
+void TApplication::ShowException(const QString &message)
+{
+    const QString text = ErrorDisplayText(message);
+    if (ErrorBox) {
+        ErrorBox(Title, text);
+        return;
+    }
+    QWidget *active = activeWindow();
+    QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    if (active)
+        active->activateWindow();
+}

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application object, the error display and the form base class.
+#pragma once
+
+#include <QApplication>
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "Classes.h"
+
+class TPopupMenu;
+
+// A silent error: it ends a handler and shows nothing.
+class EAbort : public std::exception {
+public:
+    const char *what() const noexcept override { return "Operation aborted"; }
+};
+
+// The error display's text: a full stop is appended when the message is not
+// empty and its last character sorts after '.'.
+QString ErrorDisplayText(const QString &message);
+
+enum TBorderStyle { bsSingle, bsNone };
+enum TPosition { poDesigned, poScreenCenter };
+
+// A window of the program: its elements are children, its handlers are set
+// by the derived class' constructor, and the application runs OnCreate once
+// the global reference designates the object.
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget *parent = nullptr);
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnActivate;
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString &caption) { setWindowTitle(caption); }
+    void SetBorderStyle(TBorderStyle style);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetClientSize(int width, int height);
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+    TPosition Position = poDesigned;
+    TPopupMenu *PopupMenu = nullptr;
+    // Gives the keyboard focus to an element.
+    void SetActiveControl(QWidget *control);
+
+    // Modal display; returns when the window is closed (hidden).
+    int ShowModal();
+    // Hides the window and ends its modal loop when it has one.
+    void Close();
+
+    // Runs OnCreate; the application calls it right after construction.
+    void DoCreate();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    TBorderStyle borderStyle_ = bsSingle;
+    bool placed_ = false;
+    QEventLoop *modalLoop_ = nullptr;
+};
+
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int &argc, char **argv);
+    ~TApplication() override;
+
+    QString Title;
+    QString HelpFile;
+    void SetIcon(const QIcon &icon);
+
+    // Creates an object owned by the application. The reference is set
+    // before the creation handler runs; on failure it is reset and the
+    // error goes on up. The first form created becomes the main form.
+    template <class T>
+    void CreateForm(T *&reference)
+    {
+        reference = nullptr;
+        try {
+            reference = new T();
+            adopt(reference);
+            if constexpr (std::is_base_of_v<TForm, T>) {
+                registerForm(reference);
+                reference->DoCreate();
+            }
+        } catch (...) {
+            reference = nullptr;
+            throw;
+        }
+    }
+
+    TForm *MainForm() const { return mainForm_; }
+
+    // Shows the main form and dispatches events until Terminate.
+    int Run();
+    // Ends the event loop (and any modal loop) after the current event.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // The error display: cancels a mouse capture, then shows the message
+    // in a modal box captioned with Title (nothing for EAbort).
+    void HandleException(const std::exception_ptr &error);
+    void ShowException(const QString &message);
+    // Replaceable for tests: how the error display shows a message.
+    std::function<void(const QString &caption, const QString &text)> ErrorBox;
+
+    // Destroys the owned objects, the last created first.
+    void DestroyObjects();
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    enum class FocusKind { None, Main, Modal, NonModal };
+    void adopt(QObject *object);
+    void registerForm(TForm *form);
+    void focusWindowChanged(QWindow *window);
+
+    std::vector<QObject *> owned_;
+    TForm *mainForm_ = nullptr;
+    bool terminated_ = false;
+    FocusKind lastFocus_ = FocusKind::None;
+};
+
+extern TApplication *Application;
+
+// Runs an event handler of the program: an exception it raises goes to the
+// application's error display instead of unwinding through Qt.
+void Dispatch(const std::function<void()> &handler);

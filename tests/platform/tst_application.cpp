@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QtTest>
+
+#include <QDialog>
+#include <QPointer>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Forms.h"
+#include "SysUtils.h"
+
+namespace {
+
+std::vector<std::string> journal;
+
+struct FirstForm : TForm {
+    static FirstForm *&ref()
+    {
+        static FirstForm *r = nullptr;
+        return r;
+    }
+    bool referenceSetInCreate = false;
+    int activations = 0;
+    FirstForm()
+    {
+        OnCreate = [this](QObject *) { referenceSetInCreate = ref() == this; };
+        OnActivate = [this](QObject *) { ++activations; };
+    }
+    ~FirstForm() override { journal.push_back("first"); }
+};
+
+struct Report : QObject {
+    ~Report() override { journal.push_back("report"); }
+};
+
+struct SecondForm : TForm {
+    ~SecondForm() override { journal.push_back("second"); }
+};
+
+struct FailingForm : TForm {
+    FailingForm() { OnCreate = [](QObject *) { throw std::runtime_error("broken"); }; }
+};
+
+} // namespace
+
+class TestApplication : public QObject {
+    Q_OBJECT
+private slots:
+    void errorDisplayText_data();
+    void errorDisplayText();
+    void creationAndDestructionOrder();
+    void failedCreationResetsReference();
+    void errorDisplayShowsAndGoesOn();
+    void activationRule();
+};
+
+void TestApplication::errorDisplayText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "abc" << "abc.";
+    QTest::newRow("digit") << "24" << "24.";
+    QTest::newRow("apostrophe sorts before") << "'x'" << "'x'";
+    QTest::newRow("full stop") << "fin." << "fin.";
+    QTest::newRow("comma") << "a," << "a,";
+    QTest::newRow("bang") << "a!" << "a!";
+    QTest::newRow("paren") << "(a)" << "(a)";
+    QTest::newRow("slash") << "a/" << "a/.";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("conversion")
+        << "'' n'est pas une valeur entière correcte" << "'' n'est pas une valeur entière correcte.";
+}
+
+void TestApplication::errorDisplayText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ErrorDisplayText(message), shown);
+}
+
+void TestApplication::creationAndDestructionOrder()
+{
+    journal.clear();
+    Report *report = nullptr;
+    SecondForm *second = nullptr;
+    Application->CreateForm(FirstForm::ref());
+    Application->CreateForm(report);
+    Application->CreateForm(second);
+    QVERIFY(FirstForm::ref()->referenceSetInCreate);
+    QCOMPARE(Application->MainForm(), FirstForm::ref());
+    Application->DestroyObjects();
+    QCOMPARE(journal, (std::vector<std::string>{"second", "report", "first"}));
+    FirstForm::ref() = nullptr;
+}
+
+void TestApplication::failedCreationResetsReference()
+{
+    FailingForm *form = reinterpret_cast<FailingForm *>(0x1);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Application->CreateForm(form));
+    QCOMPARE(form, nullptr);
+    Application->DestroyObjects();
+}
+
+void TestApplication::errorDisplayShowsAndGoesOn()
+{
+    QStringList shown;
+    Application->ErrorBox = [&](const QString &caption, const QString &text) {
+        shown << caption << text;
+    };
+    Application->Title = QStringLiteral("QUOBelin ( Version 1.1 )");
+    QWidget target;
+    bool after = false;
+    // An exception thrown inside an event handler is caught at the dispatch.
+    QMetaObject::invokeMethod(&target, [] { throw EConvertError("'' n'est pas une valeur entière correcte"); },
+                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&target, [&] { after = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(after);
+    QCOMPARE(shown, (QStringList{"QUOBelin ( Version 1.1 )", "'' n'est pas une valeur entière correcte."}));
+
+    // A silent abort shows nothing.
+    shown.clear();
+    Dispatch([] { throw EAbort(); });
+    QVERIFY(shown.isEmpty());
+    Application->ErrorBox = nullptr;
+}
+
+void TestApplication::activationRule()
+{
+    Application->CreateForm(FirstForm::ref());
+    FirstForm *main = FirstForm::ref();
+    main->resize(200, 100);
+    main->show();
+    main->activateWindow();
+    QTRY_COMPARE(main->activations, 1);
+
+    // A modal box coming and going does not activate again.
+    {
+        QDialog modal;
+        modal.setModal(true);
+        modal.show();
+        modal.activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), modal.windowHandle());
+    }
+    main->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), main->windowHandle());
+    QTest::qWait(50);
+    QCOMPARE(main->activations, 1);
+
+    // Coming back from a non-modal window of the program activates.
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), other.windowHandle());
+    }
+    main->activateWindow();
+    QTRY_COMPARE(main->activations, 2);
+    Application->DestroyObjects();
+    FirstForm::ref() = nullptr;
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_application.moc"
