@@ -134,3 +134,7 @@ void TForm1::Image9Click(QObject *)
 {
     runAssessment(*this);
 }
+
+void TForm1::Image11Click(QObject *)
+{
+}

@@ -39,6 +39,7 @@ public:
     void FormCreate(QObject *Sender);
     void Image1Click(QObject *Sender);
     void Image9Click(QObject *Sender);
+    void Image11Click(QObject *Sender);
 };
 
 extern TForm1 *Form1;
