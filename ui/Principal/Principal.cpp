@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Principal.h"
 
+#include <QDate>
+
 #include "Assessment.h"
+#include "BuildSettings.h"
+#include "Dialogs.h"
+#include "Propos.h"
 #include "SysUtils.h"
 
 TForm1 *Form1 = nullptr;
@@ -67,6 +72,7 @@ void runAssessment(TForm1 &form)
 
 TForm1::TForm1()
 {
+    SetCaption(QStringLiteral("QUOBelin Version 2.0 ") + QStringLiteral(QUOBELIN_MAKER_NOTICE));
     SetClientSize(633, 472);
     Position = poScreenCenter;
 
@@ -114,6 +120,8 @@ TForm1::TForm1()
 
     Series1 = new TPieSeries(this);
     PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->OnPopup = Bind(this, &TForm1::PopupMenu1Popup);
+    PopupMenu = PopupMenu1;
 
     OnCreate = Bind(this, &TForm1::FormCreate);
     OnActivate = Bind(this, &TForm1::Image1Click);
@@ -122,7 +130,11 @@ TForm1::TForm1()
 
 void TForm1::FormCreate(QObject *)
 {
-    Form1->ComboBox1->SetItemIndex(1);
+    Form1->SetBorderStyle(bsNone);
+    const QDate today = QDate::currentDate();
+    EditEXAMEN->SetText(QString::fromStdString(
+        DateToStr(today.year(), today.month(), today.day(), FrenchFormatSettings())));
+    ComboBox1->SetItemIndex(1);
 }
 
 void TForm1::Image1Click(QObject *)
@@ -137,4 +149,31 @@ void TForm1::Image9Click(QObject *)
 
 void TForm1::Image11Click(QObject *)
 {
+}
+
+void TForm1::Image3Click(QObject *)
+{
+    EditNOM->SetText(QString());
+    EditPRENOM->SetText(QString());
+    EditNAISSANCE->SetText(QStringLiteral("00/00/0000"));
+    Edit2->SetText(QStringLiteral("00"));
+    Edit1->SetText(QStringLiteral("00"));
+    Edit5->SetText(QStringLiteral("00"));
+    Edit12->SetText(QString());
+    ComboBox1->SetItemIndex(0);
+    Edit13->SetText(QStringLiteral("00"));
+    Series1->Clear();
+    SetActiveControl(EditNOM);
+}
+
+void TForm1::Image7Click(QObject *)
+{
+    ProposForm->ShowModal();
+}
+
+void TForm1::PopupMenu1Popup(QObject *)
+{
+    if (MessageDlg(QStringLiteral("Voulez-vous vraiment quitter le programme ?           "),
+                   mtConfirmation) == mrYes)
+        Application->Terminate();
 }

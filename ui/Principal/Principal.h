@@ -40,6 +40,9 @@ public:
     void Image1Click(QObject *Sender);
     void Image9Click(QObject *Sender);
     void Image11Click(QObject *Sender);
+    void Image3Click(QObject *Sender);
+    void Image7Click(QObject *Sender);
+    void PopupMenu1Popup(QObject *Sender);
 };
 
 extern TForm1 *Form1;
