@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window built as the program builds it, driven through its
+// widgets on the offscreen platform.
+#include <QtTest>
+
+#include <QDate>
+#include <QDialog>
+
+#include "Dialogs.h"
+#include "Forms.h"
+#include "Impression.h"
+#include "Principal.h"
+#include "Propos.h"
+
+class TestPrincipal : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void startupSample();
+    void creationHandler();
+    void nouveau();
+    void nouveauThenCalculer();
+    void quitQuestion_data();
+    void quitQuestion();
+    void modalBoxDoesNotRecompute();
+    void emptySkinfoldShowsErrorAndKeepsFields();
+
+private:
+    QStringList errors_;
+    QStringList questions_;
+    int answer_ = mrNo;
+};
+
+void TestPrincipal::initTestCase()
+{
+    Application->Title = QStringLiteral("QUOBelin ( Version 1.1 )");
+    Application->ErrorBox = [this](const QString &, const QString &text) { errors_ << text; };
+    MessageDlgHook = [this](const QString &text) {
+        questions_ << text;
+        return answer_;
+    };
+    Application->CreateForm(Form1);
+    Application->CreateForm(QuickReportImage);
+    Application->CreateForm(ProposForm);
+    Form1->show();
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_COMPARE(Form1->Edit13->Text(), QStringLiteral("24"));
+}
+
+void TestPrincipal::cleanupTestCase()
+{
+    Application->DestroyObjects();
+}
+
+void TestPrincipal::init()
+{
+    errors_.clear();
+    questions_.clear();
+    answer_ = mrNo;
+}
+
+// The first activation computed the sample, under whatever locale the test
+// runs (ctest runs it under LANG=C).
+void TestPrincipal::startupSample()
+{
+    QCOMPARE(Form1->Edit2->Text(), QStringLiteral("6"));
+    QCOMPARE(Form1->Edit1->Text(), QStringLiteral("10"));
+    QCOMPARE(Form1->Edit5->Text(), QStringLiteral("8"));
+    QCOMPARE(Form1->Edit13->Text(), QStringLiteral("24"));
+    QCOMPARE(Form1->Edit12->Text(), QStringLiteral("17,2"));
+    QCOMPARE(Form1->Edit15->Text(), QStringLiteral("82,8"));
+    QCOMPARE(Form1->Series1->Count(), 2);
+    QCOMPARE(Form1->Series1->Point(0).Value, 17.2);
+    QCOMPARE(Form1->Series1->Point(1).Value, 82.8);
+    QVERIFY(errors_.isEmpty());
+    QVERIFY(!ProposForm->isVisible());
+}
+
+void TestPrincipal::creationHandler()
+{
+    QCOMPARE(Form1->BorderStyle(), bsNone);
+    QCOMPARE(Form1->ComboBox1->Text(), QStringLiteral("Féminin"));
+    QCOMPARE(Form1->EditEXAMEN->Text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(Form1->EditNOM->Text(), QStringLiteral("VELMONDE"));
+    QCOMPARE(Form1->EditPRENOM->Text(), QStringLiteral("Rizararu"));
+    QCOMPARE(Form1->EditNAISSANCE->Text(), QStringLiteral("23/04/1982"));
+}
+
+void TestPrincipal::nouveau()
+{
+    const QString exam = Form1->EditEXAMEN->Text();
+    const QString lean = Form1->Edit15->Text();
+    Form1->Image3Click(nullptr);
+    QCOMPARE(Form1->EditNOM->Text(), QString());
+    QCOMPARE(Form1->EditPRENOM->Text(), QString());
+    QCOMPARE(Form1->EditNAISSANCE->Text(), QStringLiteral("00/00/0000"));
+    QCOMPARE(Form1->Edit2->Text(), QStringLiteral("00"));
+    QCOMPARE(Form1->Edit1->Text(), QStringLiteral("00"));
+    QCOMPARE(Form1->Edit5->Text(), QStringLiteral("00"));
+    QCOMPARE(Form1->Edit12->Text(), QString());
+    QCOMPARE(Form1->ComboBox1->Text(), QStringLiteral("Masculin"));
+    QCOMPARE(Form1->Edit13->Text(), QStringLiteral("00"));
+    QCOMPARE(Form1->Series1->Count(), 0);
+    QCOMPARE(QuickReportImage->Series1->Count(), 0);
+    QCOMPARE(Form1->EditEXAMEN->Text(), exam);
+    QCOMPARE(Form1->Edit15->Text(), lean);
+    QTRY_VERIFY(Form1->EditNOM->hasFocus());
+}
+
+void TestPrincipal::nouveauThenCalculer()
+{
+    Form1->Image3Click(nullptr);
+    Form1->Image9Click(nullptr);
+    QCOMPARE(Form1->Edit13->Text(), QStringLiteral("0"));
+    QCOMPARE(Form1->Edit12->Text(), QStringLiteral("2,8"));
+    QCOMPARE(Form1->Edit15->Text(), QStringLiteral("97,2"));
+    QCOMPARE(QuickReportImage->Series1->Count(), 2);
+    QCOMPARE(QuickReportImage->Series1->Point(1).Value, 97.2);
+}
+
+void TestPrincipal::quitQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("terminates");
+    QTest::newRow("Non") << int(mrNo) << false;
+    QTest::newRow("closed") << int(mrCancel) << false;
+    QTest::newRow("Oui") << int(mrYes) << true;
+}
+
+void TestPrincipal::quitQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, terminates);
+    answer_ = answer;
+    const QString total = Form1->Edit13->Text();
+    // A right click on the window's surface asks the question.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 460), Form1->mapToGlobal(QPoint(5, 460)));
+    QCoreApplication::sendEvent(Form1, &event);
+    QCOMPARE(questions_, QStringList{QStringLiteral("Voulez-vous vraiment quitter le programme ?           ")});
+    QCOMPARE(questions_.first().size(), 54);
+    QCOMPARE(Application->Terminated(), terminates);
+    QCOMPARE(Form1->Edit13->Text(), total);
+}
+
+void TestPrincipal::modalBoxDoesNotRecompute()
+{
+    Form1->Edit2->SetText(QStringLiteral("99"));
+    {
+        QDialog box(Form1);
+        box.setModal(true);
+        box.show();
+        box.activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), box.windowHandle());
+    }
+    Form1->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+    QTest::qWait(50);
+    QVERIFY(Form1->Edit13->Text() != QStringLiteral("117"));
+}
+
+void TestPrincipal::emptySkinfoldShowsErrorAndKeepsFields()
+{
+    Form1->Edit2->SetText(QStringLiteral("6"));
+    Form1->Edit1->SetText(QString());
+    Form1->Edit5->SetText(QStringLiteral("8"));
+    Form1->Edit13->SetText(QStringLiteral("24"));
+    Dispatch([] { Form1->Image9Click(Form1->Image9); });
+    QCOMPARE(errors_, QStringList{QStringLiteral("'' n'est pas une valeur entière correcte.")});
+    QCOMPARE(Form1->Edit13->Text(), QStringLiteral("24"));
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestPrincipal test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_principal.moc"
