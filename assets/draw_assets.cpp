@@ -8,7 +8,6 @@
 // canvas and then flattened: a pixel at least half covered becomes opaque,
 // its soft edge mixed with a dark brown close to what lies behind it on the
 // windows; the others become the key colour. So no pink fringe can show.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -94,43 +93,52 @@ QImage keyed(const QImage &drawing)
     return result;
 }
 
-// Blurs the alpha of a premultiplied single-colour layer with repeated box blurs.
-QImage blurred(const QImage &layer, int radius, int passes = 3)
+// A shape's shadow: its coverage box-blurred a few times, in one colour.
+QImage softShadow(const QPainterPath &shape, QSize size, const QColor &colour, int radius)
 {
-    QImage image = layer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image.width();
-    const int h = image.height();
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(shape, Qt::black);
+    }
+    const int w = size.width();
+    const int h = size.height();
+    std::vector<int> cover(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            cover[std::size_t(y) * w + x] = mask.constScanLine(y)[x];
+
+    // One box blur along a line of n values that are step apart.
     std::vector<int> line;
-    const auto blurLine = [&](auto get, auto set, int n) {
-        line.assign(n, 0);
+    const auto blurLine = [&](int first, int step, int n) {
+        line.resize(n);
         for (int i = 0; i < n; ++i)
-            line[i] = get(i);
+            line[i] = cover[first + std::size_t(i) * step];
         for (int i = 0; i < n; ++i) {
             int sum = 0;
             for (int k = -radius; k <= radius; ++k)
                 sum += line[std::clamp(i + k, 0, n - 1)];
-            set(i, sum / (2 * radius + 1));
+            cover[first + std::size_t(i) * step] = sum / (2 * radius + 1);
         }
     };
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int channel = 0; channel < 4; ++channel) {
-                const int shift = channel * 8;
-                blurLine([&](int x) { return int((row[x] >> shift) & 0xff); },
-                         [&](int x, int v) { row[x] = (row[x] & ~(0xffu << shift)) | (uint(v) << shift); }, w);
-            }
-        }
-        for (int x = 0; x < w; ++x) {
-            for (int channel = 0; channel < 4; ++channel) {
-                const int shift = channel * 8;
-                const auto px = [&](int y) -> QRgb & { return reinterpret_cast<QRgb *>(image.scanLine(y))[x]; };
-                blurLine([&](int y) { return int((px(y) >> shift) & 0xff); },
-                         [&](int y, int v) { px(y) = (px(y) & ~(0xffu << shift)) | (uint(v) << shift); }, h);
-            }
-        }
+    constexpr int Passes = 3; // three box blurs come close to a Gaussian
+    for (int pass = 0; pass < Passes; ++pass) {
+        for (int y = 0; y < h; ++y)
+            blurLine(y * w, 1, w);
+        for (int x = 0; x < w; ++x)
+            blurLine(x, w, h);
     }
-    return image;
+
+    QImage shadow(size, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(shadow.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = qRgba(colour.red(), colour.green(), colour.blue(),
+                           cover[std::size_t(y) * w + x] * colour.alpha() / 255);
+    }
+    return shadow;
 }
 
 // A thin bronze line just inside a rounded outline, fading towards the middle.
@@ -239,15 +247,8 @@ QImage drawBanner()
     place.translate(-box.center().x(), -box.center().y());
     const QPainterPath letters = place.map(text);
 
-    QImage shadow = transparentCanvas(BannerSize);
-    {
-        QPainter s(&shadow);
-        s.setRenderHint(QPainter::Antialiasing);
-        s.setPen(Qt::NoPen);
-        s.setBrush(QColor(40, 18, 4, 200));
-        s.drawPath(letters.translated(BannerShadowOffset, BannerShadowOffset));
-    }
-    p.drawImage(0, 0, blurred(shadow, BannerShadowBlur));
+    p.drawImage(0, 0, softShadow(letters.translated(BannerShadowOffset, BannerShadowOffset), BannerSize,
+                                 QColor(40, 18, 4, 200), BannerShadowBlur));
 
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
