@@ -6,6 +6,9 @@
 
 class QObject;
 
+// Horizontal placement of a text in its box, shared by labels and reports.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 // A handler that receives the element that raised the event.
 using TNotifyEvent = std::function<void(QObject *Sender)>;
 // A key-press handler: it may replace the typed character; 0 discards it.
