@@ -1,42 +1,258 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StdCtrls.h"
 
+#include <QDrag>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPalette>
+#include <QPixmap>
+#include <QValidator>
 
-TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
+namespace {
+
+// QLineEdit's own limit, used when the field has none.
+constexpr int kNoLengthLimit = 32767;
+// The drag carries only this type, which no element accepts.
+const char *const kDragFormat = "application/x-control-drag";
+
+// Turns every character to its capital, one for one, so that the length and
+// the caret stay where they were ("ß" has no single capital and stays).
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        for (QChar &c : input)
+            c = c.toUpper();
+        return Acceptable;
+    }
+};
+
+// A key event that types the given character code.
+QKeyEvent keyEventFor(char16_t code)
 {
-    setMaxLength(32767);
+    switch (code) {
+    case 8:
+        return QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    case 13:
+        return QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    case 27:
+        return QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    default:
+        break;
+    }
+    if (code >= 1 && code <= 26)
+        return QKeyEvent(QEvent::KeyPress, Qt::Key_A + (code - 1), Qt::ControlModifier, QString(QChar(code)));
+    return QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(code)));
 }
 
-void TEdit::SetColor(TColor color)
+} // namespace
+
+bool TypedCharCode(const QKeyEvent &event, char16_t &code)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const bool control = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+        code = control ? 127 : 8;
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        code = control ? 10 : 13;
+        return true;
+    case Qt::Key_Escape:
+        code = 27;
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false; // moves the focus; never typed into a field
+    default:
+        break;
+    }
+    // The window system may or may not give Ctrl+V its control character as
+    // text, so the code comes from the key.
+    if (control) {
+        if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+            code = char16_t(event.key() - Qt::Key_A + 1);
+            return true;
+        }
+        return false;
+    }
+    const QString text = event.text();
+    if (text.size() == 1 && text.at(0).isPrint()) {
+        code = text.at(0).unicode();
+        return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------ TCustomEdit
+
+std::function<void(TCustomEdit *)> TCustomEdit::DragHook;
+
+TCustomEdit::TCustomEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setMaxLength(kNoLengthLimit);
+    setAcceptDrops(false);
+}
+
+void TCustomEdit::SetMaxLength(int length)
+{
+    maxLength_ = length > 0 ? length : 0;
+    setMaxLength(length > 0 ? length : kNoLengthLimit);
+}
+
+void TCustomEdit::SetReadOnly(bool readOnly)
+{
+    setReadOnly(readOnly);
+    // QLineEdit picks its pointer again when the state changes.
+    if (arrowCursor_)
+        setCursor(Qt::ArrowCursor);
+}
+
+void TCustomEdit::SetColor(TColor color)
 {
     QPalette p = palette();
     p.setColor(QPalette::Base, ToQColor(color));
     setPalette(p);
 }
 
+void TCustomEdit::SetCursorArrow()
+{
+    arrowCursor_ = true;
+    setCursor(Qt::ArrowCursor);
+}
+
+void TCustomEdit::SetDragMode(TDragMode mode)
+{
+    dragMode_ = mode;
+    setFocusPolicy(mode == dmAutomatic ? Qt::TabFocus : Qt::StrongFocus);
+}
+
+void TCustomEdit::BeginDrag()
+{
+    if (DragHook) {
+        DragHook(this);
+        return;
+    }
+    auto *drag = new QDrag(this);
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(kDragFormat), QByteArray());
+    drag->setMimeData(data);
+    // Only the pointer shows while the button is held.
+    QPixmap nothing(1, 1);
+    nothing.fill(Qt::transparent);
+    drag->setPixmap(nothing);
+    drag->exec(Qt::MoveAction);
+}
+
+void TCustomEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (dragMode_ == dmAutomatic && event->button() == Qt::LeftButton) {
+        event->accept();
+        BeginDrag();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void TCustomEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (dragMode_ == dmAutomatic && event->button() == Qt::LeftButton) {
+        event->accept();
+        BeginDrag();
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(event);
+}
+
+void TCustomEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    // The press went to the drag: a move with the button held selects nothing.
+    if (dragMode_ == dmAutomatic && (event->buttons() & Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void TCustomEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (dragMode_ == dmAutomatic && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+// ------------------------------------------------------------------ TEdit
+
+TEdit::TEdit(QWidget *parent) : TCustomEdit(parent) {}
+
+void TEdit::SetCharCase(TEditCharCase charCase)
+{
+    charCase_ = charCase;
+    // The validator sees every change of the text: typing, pasting, setting.
+    delete validator();
+    setValidator(charCase == ecUpperCase ? new UpperCaseValidator(this) : nullptr);
+    if (charCase == ecUpperCase)
+        setText(text());
+}
+
+bool TEdit::runKeyPress(char16_t &key)
+{
+    bool handled = false;
+    Dispatch([&] {
+        OnKeyPress(this, key);
+        handled = true;
+    });
+    // A handler that fails discards the character.
+    return handled && key != 0;
+}
+
 void TEdit::keyPressEvent(QKeyEvent *event)
 {
-    const QString typed = event->text();
-    if (typed.size() == 1 && (OnKeyPress || charCase_ == ecUpperCase)) {
-        char16_t key = typed.at(0).unicode();
-        if (OnKeyPress)
-            OnKeyPress(this, key);
-        if (key == 0)
-            return; // discarded: the field never sees it
-        if (charCase_ == ecUpperCase)
-            key = QChar(key).toUpper().unicode();
-        if (key != typed.at(0).unicode() || event->modifiers() & Qt::ControlModifier) {
-            // Replaced character: insert it as typed text.
-            if (QChar(key).isPrint()) {
-                insert(QString(QChar(key)));
-                return;
-            }
-        }
+    char16_t key = 0;
+    if (!OnKeyPress || !TypedCharCode(*event, key)) {
+        TCustomEdit::keyPressEvent(event);
+        return;
     }
-    QLineEdit::keyPressEvent(event);
+    const char16_t typed = key;
+    if (!runKeyPress(key)) {
+        event->accept(); // discarded: the field never sees it
+        return;
+    }
+    if (key == typed) {
+        TCustomEdit::keyPressEvent(event);
+        return;
+    }
+    // Replaced: the field sees the new character as if it had been typed.
+    QKeyEvent replaced = keyEventFor(key);
+    TCustomEdit::keyPressEvent(&replaced);
+    event->setAccepted(replaced.isAccepted());
 }
+
+void TEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Composed characters (dead keys, input methods) are typed characters too.
+    if (!OnKeyPress || event->commitString().isEmpty()) {
+        TCustomEdit::inputMethodEvent(event);
+        return;
+    }
+    QString kept;
+    for (const QChar c : event->commitString()) {
+        char16_t key = c.unicode();
+        if (runKeyPress(key) && QChar(key).isPrint())
+            kept += QChar(key);
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    TCustomEdit::inputMethodEvent(&filtered);
+}
+
+// -------------------------------------------------------------- TComboBox
 
 TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
 {

@@ -7,33 +7,88 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <functional>
+
 #include "Classes.h"
+#include "Forms.h"
 #include "Graphics.h"
 
 enum TEditCharCase { ecNormal, ecUpperCase };
 enum TDragMode { dmManual, dmAutomatic };
 
-class TEdit : public QLineEdit {
+// What every edit field has: text, length limit, read-only state, colour,
+// frame, pointer and drag mode. The field accepts no drops.
+class TCustomEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TCustomEdit(QWidget *parent = nullptr);
+
+    virtual QString Text() const { return text(); }
+    virtual void SetText(const QString &text) { setText(text); }
+    // 0 means no limit.
+    virtual void SetMaxLength(int length);
+    int MaxLength() const { return maxLength_; }
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetColor(TColor color);
+    // bsNone: no frame.
+    void SetBorderStyle(TBorderStyle style) { setFrame(style != bsNone); }
+    // The normal arrow pointer instead of the text pointer.
+    void SetCursorArrow();
+
+    // dmAutomatic: a left press starts a drag at once instead of placing the
+    // caret, and a click gives no focus (the keyboard still does).
+    void SetDragMode(TDragMode mode);
+    TDragMode DragMode() const { return dragMode_; }
+
+    // Starts a drag that no element accepts; returns when the button is let go.
+    void BeginDrag();
+    // Replaceable for tests: runs in place of the drag operation.
+    static std::function<void(TCustomEdit *)> DragHook;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    int maxLength_ = 0;
+    bool arrowCursor_ = false;
+    TDragMode dragMode_ = dmManual;
+};
+
+// A free-text edit field. OnKeyPress sees each typed character with its
+// character code (Backspace 8, Enter 13, Escape 27, Ctrl+letter 1 to 26) and
+// may replace it; 0 discards it. Keys without a character (arrows, Delete,
+// Home, End) are not shown to it. Pasting through the context menu is not a
+// typed character.
+class TEdit : public TCustomEdit {
     Q_OBJECT
 public:
     explicit TEdit(QWidget *parent = nullptr);
 
-    QString Text() const { return text(); }
-    void SetText(const QString &text) { setText(text); }
-    void SetMaxLength(int length) { setMaxLength(length > 0 ? length : 32767); }
-    void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
-    void SetColor(TColor color);
-    void SetCharCase(TEditCharCase charCase) { charCase_ = charCase; }
+    // ecUpperCase: the text is always in capitals, whether typed, pasted or set.
+    void SetCharCase(TEditCharCase charCase);
+    TEditCharCase CharCase() const { return charCase_; }
 
     // Raised for each typed character before the field sees it.
     TKeyPressEvent OnKeyPress;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
+    // Runs OnKeyPress on key; false when the character is discarded.
+    bool runKeyPress(char16_t &key);
+
     TEditCharCase charCase_ = ecNormal;
 };
+
+// The character code a key event types, as a key-press handler sees it;
+// false for keys that type no character.
+bool TypedCharCode(const QKeyEvent &event, char16_t &code);
 
 // A drop-down list the user picks from; nothing can be typed.
 class TComboBox : public QComboBox {

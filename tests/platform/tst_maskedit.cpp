@@ -1,0 +1,359 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QtTest>
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "Forms.h"
+#include "Mask.h"
+#include "StdCtrls.h"
+
+namespace {
+
+const QString kDateMask = QStringLiteral("!99/99/0000;1;_");
+
+// A window with a date field between two plain fields, and what the error
+// display and the beep received.
+struct DateWindow {
+    QWidget window;
+    TEdit *before = new TEdit(&window);
+    TMaskEdit *date = new TMaskEdit(&window);
+    TEdit *after = new TEdit(&window);
+    QStringList errors;
+    int beeps = 0;
+
+    DateWindow()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(date);
+        layout->addWidget(after);
+        date->SetEditMask(kDateMask);
+        date->SetMaxLength(10);
+        Application->ErrorBox = [this](const QString &, const QString &text) { errors << text; };
+        TMaskEdit::BeepHook = [this] { ++beeps; };
+        window.show();
+        window.activateWindow();
+    }
+    ~DateWindow()
+    {
+        Application->ErrorBox = nullptr;
+        TMaskEdit::BeepHook = nullptr;
+    }
+    bool ready() { return QTest::qWaitForWindowActive(&window); }
+    // Enters the date field as Tab does: everything selected.
+    void enter()
+    {
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+    }
+};
+
+const QString kRefused = ErrorDisplayText(QString::fromUtf8(SMaskEditErr));
+
+enum class Leave { Tab, Click, Enter };
+
+} // namespace
+Q_DECLARE_METATYPE(Leave)
+
+class TestMaskEdit : public QObject {
+    Q_OBJECT
+private slots:
+    void fit_data();
+    void fit();
+    void typing_data();
+    void typing();
+    void clearingKeepsSeparators();
+    void pasteGoesThroughMask();
+    void check_data();
+    void check();
+    void errorBoxDoesNotRefuseAgain();
+    void escapeRestoresEntryText();
+    void uneditedLeave_data();
+    void uneditedLeave();
+};
+
+void TestMaskEdit::fit_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fieldText");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("full date") << kDateMask << "23/04/1982" << "23/04/1982" << "23/04/1982";
+    QTest::newRow("zeros") << kDateMask << "00/00/0000" << "00/00/0000" << "00/00/0000";
+    QTest::newRow("empty") << kDateMask << "" << "  /  /    " << "__/__/____";
+    QTest::newRow("blank date") << kDateMask << "  /  /    " << "  /  /    " << "__/__/____";
+    QTest::newRow("blanks in front kept") << kDateMask << " 1/ 2/2024" << " 1/ 2/2024" << "_1/_2/2024";
+    QTest::newRow("shorter parts") << kDateMask << "2/3/24" << " 2/ 3/  24" << "_2/_3/__24";
+    QTest::newRow("longer parts lose the leading") << kDateMask << "123/0456/120245" << "23/56/0245" << "23/56/0245";
+    QTest::newRow("letters leave blanks") << kDateMask << "ab/04/1982" << "  /04/1982" << "__/04/1982";
+    QTest::newRow("missing separator") << kDateMask << "23/041982" << "23/82/    " << "23/82/____";
+    QTest::newRow("without ! blanks behind") << "99/99/0000;1;_" << "2/3/24" << "2 /3 /24  " << "2_/3_/24__";
+    QTest::newRow("literals not saved") << "!99/99/0000;0;_" << "23041982" << "23041982" << "23/04/1982";
+    QTest::newRow("decimal field") << "!9,0;" << "2,0" << "2,0" << "2,0";
+    QTest::newRow("decimal field emptied") << "!9,0;" << "" << " , " << "_,_";
+}
+
+void TestMaskEdit::fit()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, text);
+    QFETCH(QString, fieldText);
+    QFETCH(QString, shown);
+    TMaskEdit field;
+    field.SetEditMask(mask);
+    field.SetText(text);
+    QCOMPARE(field.Text(), fieldText);
+    QCOMPARE(field.EditText(), shown);
+    QCOMPARE(field.text(), shown);
+    QVERIFY(!field.Modified());
+}
+
+void TestMaskEdit::typing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("fieldText");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("digits only") << "23041982" << "23/04/1982" << "23/04/1982" << 0;
+    QTest::newRow("separators typed too") << "23/04/1982" << "23/04/1982" << "23/04/1982" << 0;
+    QTest::newRow("separator jumps to the next part") << "1/2/2024" << " 1/ 2/2024" << "1_/2_/2024" << 0;
+    QTest::newRow("year only") << "//2024" << "  /  /2024" << "__/__/2024" << 0;
+    QTest::newRow("refused characters beep") << "2a3b04-1982" << "23/04/1982" << "23/04/1982" << 3;
+    QTest::newRow("nothing after the end") << "230419821" << "23/04/1982" << "23/04/1982" << 1;
+    QTest::newRow("two year digits") << "230419" << "23/04/  19" << "23/04/19__" << 0;
+}
+
+void TestMaskEdit::typing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, fieldText);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+    DateWindow w;
+    QVERIFY(w.ready());
+    w.date->SetText(QStringLiteral("20/12/2026"));
+    w.enter();
+    QCOMPARE(w.date->selectedText(), QStringLiteral("20/12/2026"));
+    QTest::keyClicks(w.date, typed);
+    QCOMPARE(w.date->Text(), fieldText);
+    QCOMPARE(w.date->text(), shown);
+    QCOMPARE(w.beeps, beeps);
+    QVERIFY(w.date->Modified());
+}
+
+void TestMaskEdit::clearingKeepsSeparators()
+{
+    DateWindow w;
+    QVERIFY(w.ready());
+    w.date->SetText(QStringLiteral("23/04/1982"));
+    w.date->setFocus();
+    w.date->setCursorPosition(0);
+    // The caret steps over the separator after the day.
+    QTest::keyClicks(w.date, QStringLiteral("05"));
+    QCOMPARE(w.date->cursorPosition(), 3);
+    // Backspace clears the position before the caret, across the separator.
+    QTest::keyClick(w.date, Qt::Key_Backspace);
+    QCOMPARE(w.date->text(), QStringLiteral("0_/04/1982"));
+    QCOMPARE(w.date->cursorPosition(), 1);
+    // Delete clears the position at the caret; nothing shifts.
+    QTest::keyClick(w.date, Qt::Key_End);
+    QTest::keyClick(w.date, Qt::Key_Left);
+    QTest::keyClick(w.date, Qt::Key_Left);
+    QTest::keyClick(w.date, Qt::Key_Delete);
+    QCOMPARE(w.date->text(), QStringLiteral("0_/04/19_2"));
+    QCOMPARE(w.date->Text(), QStringLiteral(" 0/04/ 192"));
+    // A selection across a separator clears its positions only.
+    w.date->setSelection(4, 4);
+    QTest::keyClick(w.date, Qt::Key_Backspace);
+    QCOMPARE(w.date->text(), QStringLiteral("0_/0_/___2"));
+    QCOMPARE(w.date->cursorPosition(), 4);
+}
+
+void TestMaskEdit::pasteGoesThroughMask()
+{
+    DateWindow w;
+    QVERIFY(w.ready());
+    w.date->SetText(QString());
+    w.enter();
+    QGuiApplication::clipboard()->setText(QStringLiteral("7/11/2025"));
+    QTest::keyClick(w.date, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.date->Text(), QStringLiteral(" 7/11/2025"));
+
+    // The field's own menu pastes through the mask as well.
+    w.date->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("1a2"));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), w.date->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w.date, &menuEvent);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *paste = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text().startsWith(QLineEdit::tr("&Paste")))
+            paste = action;
+    }
+    QVERIFY(paste);
+    paste->trigger();
+    menu->close();
+    QCOMPARE(w.date->text(), QStringLiteral("12/__/____"));
+    QCOMPARE(w.beeps, 1); // the letter
+}
+
+void TestMaskEdit::check_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Leave>("leave");
+    QTest::addColumn<int>("caret");      // on the first unfilled year position; -1: accepted
+    QTest::addColumn<QString>("rest");   // typed after a refusal, then the field is left again
+
+    QTest::newRow("tab, two year digits") << "230419" << Leave::Tab << 8 << "82";
+    QTest::newRow("click, two year digits") << "230419" << Leave::Click << 8 << "82";
+    QTest::newRow("enter, two year digits") << "230419" << Leave::Enter << 8 << "82";
+    QTest::newRow("tab, no year digit") << "2304" << Leave::Tab << 6 << "1982";
+    QTest::newRow("tab, day and month unfilled") << "//2024" << Leave::Tab << -1 << "";
+    QTest::newRow("enter, day and month unfilled") << "//2024" << Leave::Enter << -1 << "";
+    QTest::newRow("click, full date") << "23041982" << Leave::Click << -1 << "";
+}
+
+void TestMaskEdit::check()
+{
+    QFETCH(QString, typed);
+    QFETCH(Leave, leave);
+    QFETCH(int, caret);
+    QFETCH(QString, rest);
+    DateWindow w;
+    QVERIFY(w.ready());
+    w.date->SetText(QStringLiteral("23/04/1982"));
+    w.enter();
+    QTest::keyClicks(w.date, typed);
+    QCOMPARE(w.beeps, 0);
+
+    auto doLeave = [&] {
+        switch (leave) {
+        case Leave::Tab: QTest::keyClick(w.date, Qt::Key_Tab); break;
+        case Leave::Click: QTest::mouseClick(w.after, Qt::LeftButton); break;
+        case Leave::Enter: QTest::keyClick(w.date, Qt::Key_Return); break;
+        }
+    };
+    QWidget *const accepted = leave == Leave::Enter ? static_cast<QWidget *>(w.date) : w.after;
+    doLeave();
+    if (caret < 0) {
+        QCoreApplication::processEvents();
+        QCOMPARE(w.errors, QStringList());
+        QCOMPARE(QApplication::focusWidget(), accepted);
+        return;
+    }
+    QCOMPARE(QApplication::focusWidget(), w.date);
+    QCOMPARE(w.date->cursorPosition(), caret);
+    QTRY_COMPARE(w.errors, QStringList{kRefused});
+    QCOMPARE(w.beeps, 1);
+    QCOMPARE(QApplication::focusWidget(), w.date);
+    QVERIFY(!w.after->hasFocus());
+
+    // Completing the year lets the field go.
+    QTest::keyClicks(w.date, rest);
+    doLeave();
+    QCoreApplication::processEvents();
+    QCOMPARE(w.errors, QStringList{kRefused});
+    QCOMPARE(QApplication::focusWidget(), accepted);
+    QCOMPARE(w.date->Text(), QStringLiteral("23/04/1982"));
+}
+
+void TestMaskEdit::errorBoxDoesNotRefuseAgain()
+{
+    DateWindow w;
+    QVERIFY(w.ready());
+    // The real error box, closed by a click on OK as soon as it shows.
+    Application->ErrorBox = nullptr;
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    closer.start(20);
+
+    w.date->SetText(QStringLiteral("23/04/1982"));
+    w.enter();
+    QTest::keyClicks(w.date, QStringLiteral("230419"));
+    QTest::keyClick(w.date, Qt::Key_Tab);
+    QTRY_COMPARE(boxes, QStringList{kRefused});
+    QTRY_COMPARE(QApplication::focusWidget(), w.date);
+    QTest::qWait(200);
+    QCOMPARE(boxes, QStringList{kRefused});
+    QCOMPARE(QApplication::focusWidget(), w.date);
+    QCOMPARE(w.date->cursorPosition(), 8);
+    // The field is still being edited: typing goes on where it stopped.
+    QTest::keyClicks(w.date, QStringLiteral("82"));
+    QCOMPARE(w.date->Text(), QStringLiteral("23/04/1982"));
+}
+
+void TestMaskEdit::escapeRestoresEntryText()
+{
+    DateWindow w;
+    QVERIFY(w.ready());
+    w.date->SetText(QStringLiteral("23/04/1982"));
+    w.enter();
+    QTest::keyClicks(w.date, QStringLiteral("01011990"));
+    QTest::keyClick(w.date, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.after);
+
+    // Back in the field: Escape gives back the text it had on entering.
+    QTest::keyClick(w.after, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w.date);
+    QTest::keyClicks(w.date, QStringLiteral("3112"));
+    QCOMPARE(w.date->Text(), QStringLiteral("31/12/    "));
+    QTest::keyClick(w.date, Qt::Key_Escape);
+    QCOMPARE(w.date->Text(), QStringLiteral("01/01/1990"));
+    QVERIFY(!w.date->Modified());
+    // Restored, the field is not edited any more: leaving it is not checked.
+    QTest::keyClick(w.date, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.errors, QStringList());
+    QCOMPARE(QApplication::focusWidget(), w.after);
+}
+
+void TestMaskEdit::uneditedLeave_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("setWhileIn"); // the program writes the field while it has the focus
+
+    QTest::newRow("blank date, caret moved only") << "  /  /    " << "" << "";
+    QTest::newRow("written by the program after an edit") << "23/04/1982" << "1" << "00/00/0000";
+    QTest::newRow("separator jump only") << "  /  /    " << "//" << "";
+}
+
+void TestMaskEdit::uneditedLeave()
+{
+    QFETCH(QString, initial);
+    QFETCH(QString, typed);
+    QFETCH(QString, setWhileIn);
+    DateWindow w;
+    QVERIFY(w.ready());
+    w.date->SetText(initial);
+    w.enter();
+    QTest::keyClick(w.date, Qt::Key_Right);
+    QTest::keyClicks(w.date, typed);
+    if (!setWhileIn.isEmpty())
+        w.date->SetText(setWhileIn);
+    QTest::keyClick(w.date, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.errors, QStringList());
+    QCOMPARE(QApplication::focusWidget(), w.after);
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestMaskEdit test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_maskedit.moc"
