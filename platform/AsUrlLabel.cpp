@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AsUrlLabel.h"
+
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QMouseEvent>
+
+#include "Forms.h"
+
+std::function<bool(const QUrl &)> TAsUrlLabel::UrlOpener = [](const QUrl &url) {
+    return QDesktopServices::openUrl(url);
+};
+
+TAsUrlLabel::TAsUrlLabel(QWidget *parent) : TLabel(parent)
+{
+    HoverFont = font();
+    HoverFont.setUnderline(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QString TAsUrlLabel::TrimmedUrl(const QString &url)
+{
+    // Blanks and control characters are the characters up to U+0020.
+    auto trimmed = [](QChar c) { return c.unicode() <= 0x20; };
+    int start = 0;
+    int end = url.size();
+    while (start < end && trimmed(url.at(start)))
+        ++start;
+    while (end > start && trimmed(url.at(end - 1)))
+        --end;
+    return url.mid(start, end - start);
+}
+
+void TAsUrlLabel::enterEvent(QEnterEvent *event)
+{
+    TLabel::enterEvent(event);
+    if (hovered_)
+        return;
+    hovered_ = true;
+    normal_ = {Caption(), Font(), FontColor(), Alignment(), Layout()};
+    if (!HoverCaption.isEmpty())
+        SetCaption(HoverCaption);
+    SetFont(HoverFont);
+    SetFontColor(HoverFontColor);
+    SetAlignment(HoverAlignment);
+    SetLayout(HoverLayout);
+    repaint();
+}
+
+void TAsUrlLabel::leaveEvent(QEvent *event)
+{
+    TLabel::leaveEvent(event);
+    if (!hovered_)
+        return;
+    hovered_ = false;
+    SetCaption(normal_.caption);
+    SetFont(normal_.font);
+    SetFontColor(normal_.fontColor);
+    SetAlignment(normal_.alignment);
+    SetLayout(normal_.layout);
+    repaint();
+}
+
+// A click is a left press and its release over the link. The second press of
+// a double click starts none, so a double click opens the address once.
+void TAsUrlLabel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    pressed_ = true;
+    event->accept();
+}
+
+void TAsUrlLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void TAsUrlLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const bool click = pressed_ && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click)
+        Dispatch([this] { Open(); });
+}
+
+// The address goes to the desktop as a URL, never through a shell; whether
+// anything could open it is not looked at.
+void TAsUrlLabel::Open()
+{
+    const QString address = TrimmedUrl(url_);
+    if (address.isEmpty())
+        return;
+    QUrl target(address, QUrl::TolerantMode);
+    if (target.scheme().isEmpty())
+        target = QUrl::fromUserInput(address);
+    if (UrlOpener)
+        (void)UrlOpener(target);
+}

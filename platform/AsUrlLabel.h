@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The link label: a label that changes its look while the mouse is over it
+// and opens its address on a left click.
+#pragma once
+
+#include <QUrl>
+
+#include <functional>
+
+#include "Label.h"
+
+class TAsUrlLabel : public TLabel {
+    Q_OBJECT
+public:
+    explicit TAsUrlLabel(QWidget *parent = nullptr);
+
+    QString Url() const { return url_; }
+    void SetUrl(const QString &url) { url_ = url; }
+
+    // The settings shown while the mouse is over the link. An empty
+    // HoverCaption keeps the caption.
+    QString HoverCaption;
+    QFont HoverFont;
+    TColor HoverFontColor = 8454143; // pale yellow
+    TAlignment HoverAlignment = taLeftJustify;
+    TTextLayout HoverLayout = tlTop;
+
+    bool Hovered() const { return hovered_; }
+
+    // Url without its leading and trailing blanks and control characters.
+    static QString TrimmedUrl(const QString &url);
+
+    // How an address is handed to the desktop; replaceable for tests.
+    // Defaults to QDesktopServices::openUrl.
+    static std::function<bool(const QUrl &)> UrlOpener;
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void Open();
+
+    struct Look {
+        QString caption;
+        QFont font;
+        TColor fontColor;
+        TAlignment alignment;
+        TTextLayout layout;
+    };
+    QString url_;
+    bool hovered_ = false;
+    bool pressed_ = false;
+    Look normal_;
+};

@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QtTest>
+
+#include <QContextMenuEvent>
+#include <QEnterEvent>
+
+#include "AsUrlLabel.h"
+#include "Fonts.h"
+#include "Forms.h"
+
+namespace {
+
+const QColor Ground(0, 0, 0);
+const QColor Ivory(255, 255, 232);
+const QColor PaleYellow(255, 255, 128);
+constexpr TColor IvoryNumber = 15269887;
+
+struct Surface : QWidget {
+    int presses = 0;
+    int menus = 0;
+    Surface()
+    {
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Ground);
+        setPalette(p);
+        resize(300, 80);
+    }
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+    void contextMenuEvent(QContextMenuEvent *) override { ++menus; }
+};
+
+// The main window's e-mail link: ivory, middle; pale yellow and underlined
+// under the mouse.
+TAsUrlLabel *emailLink(QWidget *parent)
+{
+    auto *link = new TAsUrlLabel(parent);
+    link->SetBounds(20, 20, 231, 22);
+    link->SetFont(PixelFont(QStringLiteral("Arial"), 19));
+    link->SetFontColor(IvoryNumber);
+    link->SetLayout(tlCenter);
+    link->SetCaption(QStringLiteral("docteur.vardosse@example.org"));
+    link->SetUrl(QStringLiteral("mailto:docteur.vardosse@example.org"));
+    link->HoverCaption = link->Caption();
+    link->HoverFont = PixelFont(QStringLiteral("Arial"), 19, fsUnderline);
+    link->HoverFontColor = 8454143;
+    link->HoverAlignment = taLeftJustify;
+    link->HoverLayout = tlCenter;
+    return link;
+}
+
+struct Colours {
+    int ivory = 0;
+    int paleYellow = 0;
+    int longestPaleYellowRun = 0;
+};
+
+// Counts the pure text colours in the link's area, and the longest
+// horizontal run of pale yellow (an underline makes one as wide as the text).
+Colours colours(QWidget &surface, const QRect &area)
+{
+    const QImage image = surface.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(area);
+    Colours c;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            c.ivory += pixel == Ivory;
+            if (pixel == PaleYellow) {
+                ++c.paleYellow;
+                c.longestPaleYellowRun = qMax(c.longestPaleYellowRun, ++run);
+            } else {
+                run = 0;
+            }
+        }
+    }
+    return c;
+}
+
+struct Recorder {
+    QList<QUrl> opened;
+    Recorder()
+    {
+        TAsUrlLabel::UrlOpener = [this](const QUrl &url) {
+            opened << url;
+            return false;
+        };
+    }
+    ~Recorder() { TAsUrlLabel::UrlOpener = nullptr; }
+};
+
+} // namespace
+
+class TestAsUrlLabel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void hoverLook();
+    void hoverFollowsTheMouse();
+    void hoverSettingsRestored();
+    void leftClickOpensTheUrl_data();
+    void leftClickOpensTheUrl();
+    void onlyAWholeLeftClickOpens();
+    void rightClickGoesToTheWindow();
+};
+
+void TestAsUrlLabel::initTestCase()
+{
+    // Nothing is handed to the desktop by accident while testing.
+    TAsUrlLabel::UrlOpener = nullptr;
+}
+
+void TestAsUrlLabel::hoverLook()
+{
+    Surface surface;
+    TAsUrlLabel *link = emailLink(&surface);
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+
+    const Colours before = colours(surface, link->geometry());
+    QVERIFY(before.ivory > 0);
+    QCOMPARE(before.paleYellow, 0);
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(25, 25), link->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(link, &enter);
+    QVERIFY(link->Hovered());
+    QVERIFY(link->Font().underline());
+    QCOMPARE(link->FontColor(), TColor(8454143));
+    const Colours over = colours(surface, link->geometry());
+    QCOMPARE(over.ivory, 0);
+    QVERIFY(over.paleYellow > 0);
+    // The underline runs under most of the address.
+    QVERIFY2(over.longestPaleYellowRun > 150, qPrintable(QString::number(over.longestPaleYellowRun)));
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(link, &leave);
+    QVERIFY(!link->Hovered());
+    QVERIFY(!link->Font().underline());
+    QCOMPARE(link->FontColor(), IvoryNumber);
+    const Colours after = colours(surface, link->geometry());
+    QCOMPARE(after.paleYellow, 0);
+    QCOMPARE(after.ivory, before.ivory);
+}
+
+void TestAsUrlLabel::hoverFollowsTheMouse()
+{
+    Surface surface;
+    TAsUrlLabel *link = emailLink(&surface);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    QTest::mouseMove(&surface, QPoint(5, 5));
+    QVERIFY(!link->Hovered());
+    QTest::mouseMove(&surface, link->geometry().center());
+    QTRY_VERIFY(link->Hovered());
+    QTest::mouseMove(&surface, QPoint(5, 70));
+    QTRY_VERIFY(!link->Hovered());
+    QCOMPARE(link->FontColor(), IvoryNumber);
+}
+
+// The web link keeps its text at the top both ways; the look it had before
+// the mouse came is the one it gets back, whatever its hover settings.
+void TestAsUrlLabel::hoverSettingsRestored()
+{
+    Surface surface;
+    auto *link = new TAsUrlLabel(&surface);
+    link->SetBounds(10, 10, 206, 18);
+    link->SetFont(PixelFont(QStringLiteral("Arial"), 16));
+    link->SetFontColor(clWhite);
+    link->SetAlignment(taCenter);
+    link->SetLayout(tlTop);
+    link->SetCaption(QStringLiteral("https://www.example.org/quobelin"));
+    link->HoverCaption = QStringLiteral("ouvrir le site");
+    link->HoverFont = PixelFont(QStringLiteral("Arial"), 16, fsUnderline);
+    link->HoverAlignment = taRightJustify;
+    link->HoverLayout = tlCenter;
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), link->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(link, &enter);
+    QCOMPARE(link->Caption(), QStringLiteral("ouvrir le site"));
+    QCOMPARE(link->Alignment(), taRightJustify);
+    QCOMPARE(link->Layout(), tlCenter);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(link, &leave);
+    QCOMPARE(link->Caption(), QStringLiteral("https://www.example.org/quobelin"));
+    QCOMPARE(link->Alignment(), taCenter);
+    QCOMPARE(link->Layout(), tlTop);
+    QCOMPARE(link->Font(), PixelFont(QStringLiteral("Arial"), 16));
+    QCOMPARE(link->FontColor(), clWhite);
+}
+
+void TestAsUrlLabel::leftClickOpensTheUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("mail") << "mailto:docteur.vardosse@example.org" << "mailto:docteur.vardosse@example.org";
+    QTest::newRow("blanks and controls around")
+        << QStringLiteral("  \tmailto:docteur.vardosse@example.org \r\n\x01")
+        << "mailto:docteur.vardosse@example.org";
+    QTest::newRow("web") << " https://www.example.org/quobelin " << "https://www.example.org/quobelin";
+    QTest::newRow("web without scheme") << "www.example.org" << "http://www.example.org";
+}
+
+void TestAsUrlLabel::leftClickOpensTheUrl()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, opened);
+    Recorder recorder;
+    Surface surface;
+    TAsUrlLabel *link = emailLink(&surface);
+    link->SetUrl(url);
+    const QString caption = link->Caption();
+
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(recorder.opened.size(), 1);
+    QCOMPARE(recorder.opened.first().toString(), opened);
+    // Nothing else changes.
+    QCOMPARE(link->Caption(), caption);
+    QCOMPARE(link->Url(), url);
+    QCOMPARE(surface.presses, 0);
+}
+
+void TestAsUrlLabel::onlyAWholeLeftClickOpens()
+{
+    Recorder recorder;
+    Surface surface;
+    TAsUrlLabel *link = emailLink(&surface);
+
+    // A double click: press, release, the second press, release.
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseDClick(link, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(recorder.opened.size(), 1);
+
+    // Pressed on the link, released off it.
+    QTest::mousePress(link, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(10, 40));
+    QCOMPARE(recorder.opened.size(), 1);
+
+    QTest::mouseClick(link, Qt::MiddleButton, {}, QPoint(10, 10));
+    QCOMPARE(recorder.opened.size(), 1);
+}
+
+void TestAsUrlLabel::rightClickGoesToTheWindow()
+{
+    Recorder recorder;
+    Surface surface;
+    TAsUrlLabel *link = emailLink(&surface);
+
+    QTest::mouseClick(link, Qt::RightButton, {}, QPoint(10, 10));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), link->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(link, &menu);
+    QCOMPARE(recorder.opened.size(), 0);
+    QCOMPARE(surface.presses, 1);
+    QCOMPARE(surface.menus, 1);
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    InstallFontSubstitutions();
+    TestAsUrlLabel test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_asurllabel.moc"
