@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QtTest>
+
+#include <QContextMenuEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+#include "ExtCtrls.h"
+#include "Forms.h"
+
+namespace {
+
+const QColor Ground(20, 60, 140);
+const QColor Magenta(255, 0, 255);
+
+struct Surface : QWidget {
+    int presses = 0;
+    int menus = 0;
+    Surface()
+    {
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Ground);
+        setPalette(p);
+        resize(200, 100);
+    }
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+    void contextMenuEvent(QContextMenuEvent *) override { ++menus; }
+};
+
+const QColor TopRow(128, 128, 128);
+
+// A button picture: a white page on a key colour, 48 x 25, with a little
+// glyph inside the page; its top row is grey, so that only the bottom-left
+// pixel can give the key.
+QImage buttonPicture(QColor key, QColor glyph)
+{
+    QImage picture(48, 25, QImage::Format_RGB32);
+    picture.fill(key);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 48, 1, TopRow);
+    painter.fillRect(16, 3, 16, 19, Qt::white);
+    painter.fillRect(20, 8, 8, 8, glyph);
+    return picture;
+}
+
+QImage shot(QWidget &widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestImage : public QObject {
+    Q_OBJECT
+private slots:
+    void keyColourSeeThrough_data();
+    void keyColourSeeThrough();
+    void opaqueAtItsOwnSize();
+    void loadsPictureFiles_data();
+    void loadsPictureFiles();
+    void unreadablePictureIsAnError();
+    void clickRunsOnClick();
+    void handlerErrorGoesToTheErrorDisplay();
+    void withoutHandlerAndRightClick();
+};
+
+void TestImage::keyColourSeeThrough_data()
+{
+    QTest::addColumn<QColor>("key");
+    QTest::addColumn<QColor>("glyph");
+    QTest::newRow("magenta key") << Magenta << QColor(Qt::green);
+    // The key is the bottom-left pixel's colour, not magenta as such.
+    QTest::newRow("green key, magenta kept") << QColor(Qt::green) << Magenta;
+}
+
+void TestImage::keyColourSeeThrough()
+{
+    QFETCH(QColor, key);
+    QFETCH(QColor, glyph);
+    Surface surface;
+    auto *image = new TImage(&surface);
+    image->SetPicture(buttonPicture(key, glyph));
+    image->SetAutoSize(true);
+    image->SetBounds(335 - 300, 46, 10, 10);
+    image->SetTransparent(true);
+    QCOMPARE(image->size(), QSize(48, 25));
+    QCOMPARE(image->TransparentColor(), key);
+
+    const QImage seen = shot(surface).copy(image->geometry());
+    QCOMPARE(seen.pixelColor(0, 24), Ground);  // the key's own pixel
+    QCOMPARE(seen.pixelColor(47, 1), Ground);  // any key-coloured pixel
+    QCOMPARE(seen.pixelColor(0, 0), TopRow);
+    QCOMPARE(seen.pixelColor(17, 4), QColor(Qt::white));
+    QCOMPARE(seen.pixelColor(24, 12), glyph);
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x)
+            QVERIFY2(seen.pixelColor(x, y) != key, qPrintable(QStringLiteral("key at %1,%2").arg(x).arg(y)));
+
+    // Back to opaque: the key colour shows again.
+    image->SetTransparent(false);
+    QCOMPARE(shot(surface).copy(image->geometry()).pixelColor(0, 24), key);
+}
+
+void TestImage::opaqueAtItsOwnSize()
+{
+    Surface surface;
+    auto *image = new TImage(&surface);
+    image->SetBounds(10, 10, 120, 60);
+    image->SetPicture(buttonPicture(Magenta, Qt::green));
+
+    const QImage seen = shot(surface);
+    // Drawn from the top-left corner, not stretched to the element.
+    QCOMPARE(seen.pixelColor(10, 10), TopRow);
+    QCOMPARE(seen.pixelColor(10, 11), Magenta);
+    QCOMPARE(seen.pixelColor(10 + 47, 10 + 24), Magenta);
+    QCOMPARE(seen.pixelColor(10 + 17, 10 + 4), QColor(Qt::white));
+    QCOMPARE(seen.pixelColor(10 + 48, 10), Ground);
+    QCOMPARE(seen.pixelColor(10, 10 + 25), Ground);
+    QCOMPARE(seen.pixelColor(129, 69), Ground);
+}
+
+void TestImage::loadsPictureFiles_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("PNG") << "png";
+    QTest::newRow("BMP") << "bmp";
+    QTest::newRow("JPEG") << "jpg";
+}
+
+void TestImage::loadsPictureFiles()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("picture.") + format);
+    QVERIFY(buttonPicture(Magenta, Qt::green).save(path, nullptr, 100));
+
+    TImage image;
+    image.SetAutoSize(true);
+    image.SetPicture(path);
+    QCOMPARE(image.size(), QSize(48, 25));
+    const QColor corner = image.TransparentColor();
+    // A JPEG is lossy: the corner is close to magenta, not exactly it.
+    QVERIFY2(corner.red() > 240 && corner.green() < 16 && corner.blue() > 240, qPrintable(corner.name()));
+}
+
+void TestImage::unreadablePictureIsAnError()
+{
+    TImage image;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, image.SetPicture(QStringLiteral(":/no/such/picture.jpg")));
+    QTemporaryDir dir;
+    QFile bad(dir.filePath(QStringLiteral("broken.jpg")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, image.SetPicture(bad.fileName()));
+}
+
+void TestImage::clickRunsOnClick()
+{
+    Surface surface;
+    auto *image = new TImage(&surface);
+    image->SetBounds(391 - 300, 46, 48, 25);
+    image->SetPicture(buttonPicture(Magenta, Qt::green));
+    image->SetTransparent(true);
+    image->SetCursor(crHandPoint);
+    QCOMPARE(image->cursor().shape(), Qt::PointingHandCursor);
+    QList<QObject *> senders;
+    image->OnClick = [&](QObject *sender) { senders << sender; };
+
+    // On a see-through pixel too: the whole picture is the button.
+    QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(1, 23));
+    QCOMPARE(senders, QList<QObject *>{image});
+
+    // A double click runs it once more, not twice.
+    QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(24, 12));
+    QTest::mouseDClick(image, Qt::LeftButton, {}, QPoint(24, 12));
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(24, 12));
+    QCOMPARE(senders.size(), 2);
+
+    // Released off the picture: no click.
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(24, 12));
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(60, 12));
+    QCOMPARE(senders.size(), 2);
+    QCOMPARE(surface.presses, 0);
+}
+
+void TestImage::handlerErrorGoesToTheErrorDisplay()
+{
+    QStringList shown;
+    Application->ErrorBox = [&](const QString &, const QString &text) { shown << text; };
+    TImage image;
+    image.resize(48, 25);
+    image.OnClick = [](QObject *) { throw std::runtime_error("'' n'est pas une valeur entière correcte"); };
+    QTest::mouseClick(&image, Qt::LeftButton, {}, QPoint(10, 10));
+    Application->ErrorBox = nullptr;
+    QCOMPARE(shown, QStringList{"'' n'est pas une valeur entière correcte."});
+}
+
+void TestImage::withoutHandlerAndRightClick()
+{
+    Surface surface;
+    auto *logo = new TImage(&surface);
+    logo->SetBounds(10, 10, 70, 70);
+    logo->SetPicture(buttonPicture(Magenta, Qt::green));
+    QTest::mouseClick(logo, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(surface.presses, 0);
+
+    int clicks = 0;
+    logo->OnClick = [&](QObject *) { ++clicks; };
+    QTest::mouseClick(logo, Qt::RightButton, {}, QPoint(5, 5));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), logo->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(logo, &menu);
+    QCOMPARE(clicks, 0);
+    QCOMPARE(surface.presses, 1);
+    QCOMPARE(surface.menus, 1);
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestImage test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_image.moc"
