@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Regions.h"
+
+#include <QRect>
+#include <QVector>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How far the outline lies inside the rectangle's side on a row whose
+// centre is dy from the straight part of the sides, for a corner ellipse
+// with half-axes a and b.
+double insetAt(double dy, double a, double b)
+{
+    if (dy <= 0)
+        return 0;
+    const double t = std::min(dy / b, 1.0);
+    return a - a * std::sqrt(1 - t * t);
+}
+
+} // namespace
+
+QRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
+{
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    const int width = right - left;
+    const int height = bottom - top;
+    if (width == 0 || height == 0)
+        return {};
+    const double a = std::clamp(ellipseWidth, 0, width) / 2.0;
+    const double b = std::clamp(ellipseHeight, 0, height) / 2.0;
+    if (a == 0 || b == 0)
+        return QRegion(left, top, width, height);
+
+    // One band per run of rows with the same span, top to bottom, which is
+    // the banded order QRegion::setRects wants.
+    QVector<QRect> bands;
+    for (int y = top; y < bottom; ++y) {
+        const double centre = y + 0.5;
+        const double dy = std::max(top + b - centre, centre - (bottom - b));
+        const double inset = insetAt(dy, a, b);
+        // Pixels whose centres lie within [left + inset, right - inset].
+        const int from = int(std::ceil(left + inset - 0.5));
+        const int to = int(std::floor(right - inset - 0.5)); // included
+        if (to < from)
+            continue;
+        if (!bands.isEmpty() && bands.last().left() == from && bands.last().right() == to
+            && bands.last().bottom() == y - 1)
+            bands.last().setBottom(y);
+        else
+            bands.push_back(QRect(QPoint(from, y), QPoint(to, y)));
+    }
+    QRegion region;
+    region.setRects(bands.constData(), int(bands.size()));
+    return region;
+}
+
+int SetWindowRgn(QWidget *window, const QRegion &region, bool redraw)
+{
+    if (!window)
+        return 0;
+    // An empty mask would mean no outline at all, that is the whole window;
+    // an empty region leaves no pixel of it, so give a mask that covers none.
+    window->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+    if (redraw && window->isVisible())
+        window->repaint();
+    return 1;
+}
