@@ -569,15 +569,22 @@ void TMaskEdit::focusOutEvent(QFocusEvent *event)
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
         return;
     const QWidget *next = QApplication::focusWidget();
-    const bool leavesForSibling = next && next != this && next->window() == window() && isVisible();
+    const bool leavesForSibling = next && next != this && next->window() == window() && isVisible() && isEnabled();
     const int unfilled = mask_.FirstUnfilledRequired(cells_);
     if (modified_ && leavesForSibling && unfilled >= 0) {
         // Refused: the focus comes straight back, so the other element never
-        // gets to work; the error is shown once this focus change is over.
+        // gets to work; the error is shown once this focus change is over,
+        // once for leaves tried in a row before it shows.
         setFocus(Qt::OtherFocusReason);
         deselect();
         setCursorPosition(unfilled);
-        QTimer::singleShot(0, this, [this] { reportInvalidEntry(); });
+        if (!reportPending_) {
+            reportPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                reportPending_ = false;
+                reportInvalidEntry();
+            });
+        }
         return;
     }
     inField_ = false;

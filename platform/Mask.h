@@ -158,6 +158,7 @@ private:
     QString undoCells_;
     bool modified_ = false;
     bool inField_ = false; // between entering and a granted leave
+    bool reportPending_ = false;
     int stepCaret_ = -1;   // where the caret stopped after stepping over literals
     QString stepped_;      // the literals it stepped over, not yet typed
 };

@@ -70,6 +70,7 @@ private slots:
     void pasteGoesThroughMask();
     void check_data();
     void check();
+    void leavesInARowReportOnce();
     void errorBoxDoesNotRefuseAgain();
     void escapeRestoresEntryText();
     void uneditedLeave_data();
@@ -262,6 +263,20 @@ void TestMaskEdit::check()
     QCOMPARE(w.errors, QStringList{kRefused});
     QCOMPARE(QApplication::focusWidget(), accepted);
     QCOMPARE(w.date->Text(), QStringLiteral("23/04/1982"));
+}
+
+void TestMaskEdit::leavesInARowReportOnce()
+{
+    DateWindow w;
+    QVERIFY(w.ready());
+    w.enter();
+    QTest::keyClicks(w.date, QStringLiteral("230419"));
+    // Two Tabs before the error could show: both refused, one error.
+    QTest::keyClick(w.date, Qt::Key_Tab);
+    QTest::keyClick(w.date, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.date);
+    QTest::qWait(50);
+    QCOMPARE(w.errors, QStringList{kRefused});
 }
 
 void TestMaskEdit::errorBoxDoesNotRefuseAgain()
