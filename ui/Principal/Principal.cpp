@@ -6,6 +6,7 @@
 #include "Assessment.h"
 #include "BuildSettings.h"
 #include "Dialogs.h"
+#include "Impression.h"
 #include "Propos.h"
 #include "SysUtils.h"
 
@@ -149,6 +150,20 @@ void TForm1::Image9Click(QObject *)
 
 void TForm1::Image11Click(QObject *)
 {
+    if (MessageDlg(QStringLiteral("Imprimer le contenu de la fiche en cours ?         "), mtConfirmation)
+        != mrYes)
+        return;
+    QuickReportImage->QRLabel2->SetCaption(EditNOM->Text());
+    QuickReportImage->QRLabel3->SetCaption(EditPRENOM->Text());
+    QuickReportImage->QRLabel4->SetCaption(EditNAISSANCE->Text());
+    QuickReportImage->QRLabel5->SetCaption(EditEXAMEN->Text());
+    QuickReportImage->QRLabel6->SetCaption(ComboBox1->Text());
+    QuickReportImage->QRLabel7->SetCaption(Edit2->Text());
+    QuickReportImage->QRLabel8->SetCaption(Edit1->Text());
+    QuickReportImage->QRLabel10->SetCaption(Edit5->Text());
+    QuickReportImage->QRLabel12->SetCaption(Edit13->Text());
+    QuickReportImage->QRLabel18->SetCaption(Edit12->Text());
+    QuickReportImage->Print();
 }
 
 void TForm1::Image3Click(QObject *)

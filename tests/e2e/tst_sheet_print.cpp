@@ -1,0 +1,511 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The print command end to end: the real main window and sheet, created as
+// the program creates them, print through a private cupsd (cups.sh starts
+// it and points CUPS_SERVER at it); each job is read back from the capture
+// backend with poppler: page count and size, texts and their places, and
+// colours sampled in the rendered page.
+#include <QtTest>
+
+#include <QDate>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cmath>
+
+#include "BuildSettings.h"
+#include "Chart.h"
+#include "Dialogs.h"
+#include "Forms.h"
+#include "Impression.h"
+#include "Pictures.h"
+#include "Principal.h"
+#include "Propos.h"
+
+namespace {
+
+const QString PrintQuestion = QStringLiteral("Imprimer le contenu de la fiche en cours ?         ");
+const QString JobTitle = QStringLiteral(" Aperçu avant impression");
+constexpr double Margin = 10.0;      // mm, the band's corner on the paper
+constexpr double PositionSlack = 0.5; // mm
+constexpr int RenderDpi = 96;         // the banner's pixels land 1:1
+
+double mmFromPoints(double points) { return points * 25.4 / 72.0; }
+double pixelsFromMm(double mm) { return mm * RenderDpi / 25.4; }
+
+struct Word {
+    QString text;
+    QRectF box; // mm on the paper
+};
+
+// What came out of a job.
+struct CapturedJob {
+    QString id;
+    QString title;
+    QString options;
+    QString pdf; // path
+};
+
+QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        qWarning() << program << "did not finish";
+    if (exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAll());
+}
+
+QString decodeEntities(QString text)
+{
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    text.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+QVector<Word> wordsOf(const QString &pdf)
+{
+    const QString xhtml = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QVector<Word> words;
+    for (auto it = word.globalMatch(xhtml); it.hasNext();) {
+        const auto m = it.next();
+        const QPointF topLeft(mmFromPoints(m.captured(1).toDouble()), mmFromPoints(m.captured(2).toDouble()));
+        const QPointF bottomRight(mmFromPoints(m.captured(3).toDouble()), mmFromPoints(m.captured(4).toDouble()));
+        words.push_back({decodeEntities(m.captured(5)), QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
+QStringList textsOf(const QVector<Word> &words)
+{
+    QStringList texts;
+    for (const Word &w : words)
+        texts << w.text;
+    return texts;
+}
+
+// The words on the line of a box: their vertical middle within the box.
+QStringList wordsIn(const QVector<Word> &words, const QRectF &bandBox)
+{
+    const QRectF paper = bandBox.translated(Margin, Margin);
+    QStringList inside;
+    for (const Word &w : words)
+        if (paper.contains(w.box.center()))
+            inside << w.text;
+    return inside;
+}
+
+QImage renderPage(const QString &pdf, const QString &prefix)
+{
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(RenderDpi), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+QColor pixelAtMm(const QImage &page, const QPointF &paperMm)
+{
+    return page.pixelColor(int(std::floor(pixelsFromMm(paperMm.x()))), int(std::floor(pixelsFromMm(paperMm.y()))));
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Points inside each slice of the sheet's chart, on the paper in mm, from the
+// chart's own layout at its template size.
+QVector<QPointF> sliceSamples(const TPieSeries &series)
+{
+    TChartSettings settings = QuickReportImage->QRDBChart1->Settings;
+    settings.Pie = PieSettingsOf(series);
+    const QSize size = QuickReportImage->QRChart1->TemplateSize;
+    const TChartLayout layout = LayoutChart(settings, series.Points(), size, ChartMetrics(settings));
+    const QRectF box = QuickReportImage->QRChart1->Bounds.translated(Margin, Margin);
+    QVector<QPointF> samples;
+    for (const TChartSlice &slice : layout.Slices) {
+        const double middle = qDegreesToRadians(slice.StartAngle + slice.Sweep / 2);
+        const QRectF pie(layout.PieRect);
+        const QPointF px = pie.center() + QPointF(slice.Offset)
+                           + QPointF(pie.width() / 4 * std::cos(middle), -pie.height() / 4 * std::sin(middle));
+        samples << box.topLeft()
+                       + QPointF(px.x() * box.width() / size.width(), px.y() * box.height() / size.height());
+    }
+    return samples;
+}
+
+} // namespace
+
+class TestSheetPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void startupSample();
+    void answerOtherThanYesPrintsNothing_data();
+    void answerOtherThanYesPrintsNothing();
+    void twoPrintsGiveTwoIdenticalJobs();
+    void rejectingQueueShowsError();
+    void noPrinterPrintsNothing();
+    void afterNouveau();
+
+private:
+    void print(int answer);
+    int spooledJobCount();
+    QVector<CapturedJob> waitForJobs(int count);
+    void runAdmin(const QString &program, const QStringList &arguments);
+
+    QString capture_;
+    QString queue_;
+    QTemporaryDir work_;
+    QStringList errors_;
+    QStringList questions_;
+    int answer_ = mrNo;
+    int captured_ = 0; // jobs the backend has stored so far
+};
+
+void TestSheetPrint::initTestCase()
+{
+    if (qEnvironmentVariableIsSet("QUOBELIN_CUPS_ABSENT"))
+        QSKIP("cupsd is not installed");
+    capture_ = qEnvironmentVariable("QUOBELIN_CUPS_CAPTURE");
+    queue_ = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
+    QVERIFY2(!capture_.isEmpty() && qEnvironmentVariableIsSet("CUPS_SERVER"),
+             "run through tests/e2e/cups.sh, which starts the private spooler");
+    QVERIFY(work_.isValid());
+
+    Application->Title = QStringLiteral("QUOBelin ( Version 1.1 )");
+    Application->ErrorBox = [this](const QString &, const QString &text) { errors_ << text; };
+    MessageDlgHook = [this](const QString &text) {
+        questions_ << text;
+        return answer_;
+    };
+    Application->CreateForm(Form1);
+    Application->CreateForm(QuickReportImage);
+    Application->CreateForm(ProposForm);
+    Form1->show();
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_COMPARE(Form1->Edit12->Text(), QStringLiteral("17,2"));
+}
+
+void TestSheetPrint::cleanupTestCase()
+{
+    if (Form1)
+        Application->DestroyObjects();
+}
+
+void TestSheetPrint::init()
+{
+    errors_.clear();
+    questions_.clear();
+    answer_ = mrNo;
+}
+
+// The print command as the click on "Imprimer" runs it.
+void TestSheetPrint::print(int answer)
+{
+    answer_ = answer;
+    Dispatch([] { Form1->Image11Click(nullptr); });
+}
+
+// Jobs the spooler holds, whatever their state. The print operation returns
+// once the job is handed over, so this counts without waiting.
+int TestSheetPrint::spooledJobCount()
+{
+    const QString list = run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"),
+                                                       QStringLiteral("-o")});
+    return int(list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+}
+
+// Waits until the backend has stored `count` more jobs; returns them.
+QVector<CapturedJob> TestSheetPrint::waitForJobs(int count)
+{
+    QDir dir(capture_);
+    QStringList titles;
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        titles = dir.entryList({QStringLiteral("*.title")}, QDir::Files);
+        if (titles.size() >= captured_ + count)
+            break;
+        QTest::qWait(100);
+    }
+    std::sort(titles.begin(), titles.end(), [](const QString &a, const QString &b) {
+        return a.section(QLatin1Char('.'), 0, 0).toInt() < b.section(QLatin1Char('.'), 0, 0).toInt();
+    });
+    QVector<CapturedJob> jobs;
+    for (int i = captured_; i < titles.size(); ++i) {
+        const QString id = titles[i].section(QLatin1Char('.'), 0, 0);
+        auto read = [&](const QString &suffix) {
+            QFile file(dir.filePath(id + suffix));
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        jobs.push_back({id, read(QStringLiteral(".title")), read(QStringLiteral(".options")),
+                        dir.filePath(id + QStringLiteral(".pdf"))});
+    }
+    captured_ = int(titles.size());
+    return jobs;
+}
+
+void TestSheetPrint::runAdmin(const QString &program, const QStringList &arguments)
+{
+    int code = 0;
+    const QString output = run(program, arguments, &code);
+    QVERIFY2(code == 0, qPrintable(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + ": " + output));
+}
+
+void TestSheetPrint::startupSample()
+{
+    print(mrYes);
+    QCOMPARE(questions_, QStringList{PrintQuestion});
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
+    const QVector<CapturedJob> jobs = waitForJobs(1);
+    QCOMPARE(jobs.size(), 1);
+    const CapturedJob &job = jobs.first();
+    QCOMPARE(job.title, JobTitle);
+    QVERIFY2(job.options.contains(QLatin1String("sides=one-sided")), qPrintable(job.options));
+    QVERIFY2(!job.options.contains(QLatin1String("copies=")) || job.options.contains(QLatin1String("copies=1 ")),
+             qPrintable(job.options));
+
+    // What arrived is a one-page A4 PDF.
+    const QString info = run(QStringLiteral("pdfinfo"), {job.pdf});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 842(\\.\\d+)? pts"))),
+             qPrintable(info));
+
+    const QVector<Word> words = wordsOf(job.pdf);
+    const QStringList texts = textsOf(words);
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    for (const QString &expected : {QStringLiteral("VELMONDE"), QStringLiteral("Rizararu"), QStringLiteral("Féminin"),
+                                    QStringLiteral("23/04/1982"), today, QStringLiteral("Calcul"),
+                                    QStringLiteral("Remarques"), QStringLiteral("Vardosse"), QStringLiteral("Version")})
+        QVERIFY2(texts.contains(expected), qPrintable(expected + QStringLiteral(" missing in: ") + texts.join(' ')));
+    QCOMPARE(texts.count(QStringLiteral("mm")), 4);
+
+    // Each value on its line, after its caption, before its unit.
+    const struct {
+        const char *caption;
+        TQRLabel *value;
+        QString text;
+        const char *unit;
+    } lines[] = {
+        {"Nom", QuickReportImage->QRLabel2, QStringLiteral("VELMONDE"), nullptr},
+        {"Prénom", QuickReportImage->QRLabel3, QStringLiteral("Rizararu"), nullptr},
+        {"Sexe", QuickReportImage->QRLabel6, QStringLiteral("Féminin"), nullptr},
+        {"naissance", QuickReportImage->QRLabel4, QStringLiteral("23/04/1982"), nullptr},
+        {"examen", QuickReportImage->QRLabel5, today, nullptr},
+        {"tricipital", QuickReportImage->QRLabel7, QStringLiteral("6"), "mm"},
+        {"scapulaire", QuickReportImage->QRLabel8, QStringLiteral("10"), "mm"},
+        {"iliaque", QuickReportImage->QRLabel10, QStringLiteral("8"), "mm"},
+        {"plis", QuickReportImage->QRLabel12, QStringLiteral("24"), "mm"},
+        {"grasse", QuickReportImage->QRLabel18, QStringLiteral("17,2"), "%"},
+    };
+    for (const auto &line : lines) {
+        const QRectF box = line.value->Bounds;
+        QCOMPARE(wordsIn(words, box), QStringList{line.text});
+        const QRectF row(0, box.top(), 189.97, box.height());
+        const QStringList onRow = wordsIn(words, row);
+        QVERIFY2(onRow.contains(QString::fromUtf8(line.caption)), qPrintable(onRow.join(' ')));
+        if (line.unit)
+            QCOMPARE(onRow.last(), QString::fromLatin1(line.unit));
+    }
+
+    // A few places against the millimetres: the first word of a box starts
+    // at its left edge, and its glyph box's top is the line's top.
+    auto firstWordIn = [&](const TQRPrintable *element) {
+        const QRectF paper = element->Bounds.translated(Margin, Margin);
+        for (const Word &w : words)
+            if (paper.contains(w.box.center()))
+                return w.box;
+        return QRectF();
+    };
+    const TQRLabel *placed[] = {QuickReportImage->QRLabel2, QuickReportImage->QRLabel15, QuickReportImage->QRLabel21,
+                                QuickReportImage->QRLabel32, QuickReportImage->QRLabel12, QuickReportImage->QRLabel13};
+    for (const TQRLabel *element : placed) {
+        const QRectF box = firstWordIn(element);
+        QVERIFY2(!box.isNull(), qPrintable(element->objectName()));
+        if (element->Alignment == taLeftJustify)
+            QVERIFY2(std::abs(box.left() - (Margin + element->Bounds.left())) <= PositionSlack,
+                     qPrintable(QStringLiteral("%1 left at %2 mm").arg(element->objectName()).arg(box.left() - Margin)));
+        QVERIFY2(std::abs(box.top() - (Margin + element->Bounds.top())) <= PositionSlack,
+                 qPrintable(QStringLiteral("%1 top at %2 mm").arg(element->objectName()).arg(box.top() - Margin)));
+    }
+    QCOMPARE(wordsIn(words, QuickReportImage->QRLabel1->Bounds).join(' '),
+             QStringLiteral("Calcul de la masse grasse"));
+    QCOMPARE(wordsIn(words, QuickReportImage->QRLabel19->Bounds), QStringList{QStringLiteral("Remarques")});
+    QCOMPARE(wordsIn(words, QuickReportImage->QRLabel13->Bounds).join(' '),
+             QStringLiteral("Version 2.0 , ") + QStringLiteral(QUOBELIN_MAKER_NOTICE));
+    QRectF title;
+    for (const Word &w : words)
+        if (QuickReportImage->QRLabel1->Bounds.translated(Margin, Margin).contains(w.box.center()))
+            title = title.united(w.box);
+    const double titleMiddle = Margin + 66.15 + 97.90 / 2;
+    QVERIFY2(std::abs(title.center().x() - titleMiddle) <= PositionSlack,
+             qPrintable(QStringLiteral("title centred at %1 mm").arg(title.center().x() - Margin)));
+
+    // The legend: shares then labels, under the pie, inside the chart box.
+    const QStringList inChart = wordsIn(words, QuickReportImage->QRChart1->Bounds);
+    QCOMPARE(inChart.join(' '), QStringLiteral("17,2 % MASSE GRASSE 82,8 % MASSE NON GRASSE"));
+
+    const QImage page = renderPage(job.pdf, work_.filePath(QStringLiteral("startup")));
+    QCOMPARE(page.size(), QSize(qRound(210 * RenderDpi / 25.4), qRound(297 * RenderDpi / 25.4)));
+
+    // The slices in their colours.
+    const QVector<QPointF> samples = sliceSamples(*QuickReportImage->Series1);
+    QCOMPARE(samples.size(), 2);
+    QVERIFY2(near(pixelAtMm(page, samples[0]), QColor(255, 128, 0), 12), "fat slice is not orange");
+    QVERIFY2(near(pixelAtMm(page, samples[1]), QColor(128, 64, 0), 12), "lean slice is not brown");
+
+    // The "Remarques" bar, its edges in place.
+    const QColor bar(118, 57, 3);
+    const QRectF remarks = QuickReportImage->QRLabel19->Bounds.translated(Margin, Margin);
+    QVERIFY(near(pixelAtMm(page, remarks.topLeft() + QPointF(1.0, 1.0)), bar, 6));
+    QVERIFY(near(pixelAtMm(page, remarks.bottomRight() - QPointF(1.0, 1.0)), bar, 6));
+    QVERIFY(near(pixelAtMm(page, remarks.topLeft() - QPointF(0, 0.6)), Qt::white, 6));
+    QVERIFY(near(pixelAtMm(page, remarks.bottomLeft() + QPointF(0, 0.6)), Qt::white, 6));
+
+    // The banner at its own size, centred in its box: at 96 dpi its pixels
+    // land one to one on the page, down to the letters.
+    const QImage banner = QImage(QString::fromLatin1(Pictures::Banner)).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(banner.size(), QSize(140, 1044));
+    const QRectF bannerBox = QuickReportImage->QRImage1->Bounds.translated(Margin, Margin);
+    const QPointF origin(pixelsFromMm(bannerBox.center().x()) - banner.width() / 2.0,
+                         pixelsFromMm(bannerBox.center().y()) - banner.height() / 2.0);
+    double difference = 0;
+    int count = 0;
+    for (int y = 2; y < banner.height() - 2; y += 3)
+        for (int x = 2; x < banner.width() - 2; x += 3) {
+            const QColor expected = banner.pixelColor(x, y);
+            const QColor seen = page.pixelColor(qRound(origin.x() + x), qRound(origin.y() + y));
+            difference += std::abs(expected.red() - seen.red()) + std::abs(expected.green() - seen.green())
+                          + std::abs(expected.blue() - seen.blue());
+            ++count;
+        }
+    QVERIFY2(difference / count / 3 < 12, qPrintable(QStringLiteral("banner differs by %1").arg(difference / count / 3)));
+    // Outside its box, in the left margin, the paper stays white.
+    QVERIFY(near(pixelAtMm(page, QPointF(5, 150)), Qt::white, 3));
+
+    QVERIFY(QFile::copy(job.pdf, work_.filePath(QStringLiteral("startup.pdf"))));
+}
+
+void TestSheetPrint::answerOtherThanYesPrintsNothing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Non") << int(mrNo);
+    QTest::newRow("closed") << int(mrCancel);
+}
+
+void TestSheetPrint::answerOtherThanYesPrintsNothing()
+{
+    QFETCH(int, answer);
+    const int before = spooledJobCount();
+    QuickReportImage->QRLabel2->SetCaption(QStringLiteral("avant"));
+    Form1->EditNOM->SetText(QStringLiteral("APRES"));
+    print(answer);
+    QCOMPARE(questions_, QStringList{PrintQuestion});
+    QCOMPARE(QuickReportImage->QRLabel2->Caption(), QStringLiteral("avant"));
+    QCOMPARE(spooledJobCount(), before);
+    QVERIFY(errors_.isEmpty());
+    Form1->EditNOM->SetText(QStringLiteral("VELMONDE"));
+}
+
+void TestSheetPrint::twoPrintsGiveTwoIdenticalJobs()
+{
+    print(mrYes);
+    print(mrYes);
+    QVERIFY(errors_.isEmpty());
+    const QVector<CapturedJob> jobs = waitForJobs(2);
+    QCOMPARE(jobs.size(), 2);
+    QStringList pages;
+    for (const CapturedJob &job : jobs) {
+        QCOMPARE(job.title, JobTitle);
+        QVERIFY(run(QStringLiteral("pdfinfo"), {job.pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+        pages << run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), job.pdf, QStringLiteral("-")});
+    }
+    QCOMPARE(pages[0], pages[1]);
+    const QImage first = renderPage(jobs[0].pdf, work_.filePath(QStringLiteral("first")));
+    const QImage second = renderPage(jobs[1].pdf, work_.filePath(QStringLiteral("second")));
+    QVERIFY(!first.isNull());
+    QVERIFY(first == second);
+}
+
+void TestSheetPrint::rejectingQueueShowsError()
+{
+    runAdmin(QStringLiteral("cupsreject"), {queue_});
+    const int before = spooledJobCount();
+    print(mrYes);
+    runAdmin(QStringLiteral("cupsaccept"), {queue_});
+    QCOMPARE(errors_.size(), 1);
+    QVERIFY2(errors_.first().startsWith(QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : ").arg(queue_)),
+             qPrintable(errors_.first()));
+    QCOMPARE(spooledJobCount(), before);
+    QVERIFY(!QuickReportImage->Printing());
+
+    // The program goes on: the next print goes through.
+    errors_.clear();
+    print(mrYes);
+    QVERIFY(errors_.isEmpty());
+    QCOMPARE(waitForJobs(1).size(), 1);
+}
+
+void TestSheetPrint::noPrinterPrintsNothing()
+{
+    const QString uri = qEnvironmentVariable("QUOBELIN_CUPS_URI");
+    runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue_});
+    Form1->EditNOM->SetText(QStringLiteral("SANSIMPRIMANTE"));
+    print(mrYes);
+    QCOMPARE(questions_, QStringList{PrintQuestion});
+    QVERIFY(errors_.isEmpty());
+    // The boxes are filled all the same.
+    QCOMPARE(QuickReportImage->QRLabel2->Caption(), QStringLiteral("SANSIMPRIMANTE"));
+    runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue_, QStringLiteral("-E"), QStringLiteral("-v"), uri});
+    runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue_});
+    Form1->EditNOM->SetText(QStringLiteral("VELMONDE"));
+    QTest::qWait(500);
+    QCOMPARE(QDir(capture_).entryList({QStringLiteral("*.title")}, QDir::Files).size(), captured_);
+}
+
+// Printed right after "Nouveau": the texts it left, an empty "Masse grasse"
+// box and a chart without slices or legend.
+void TestSheetPrint::afterNouveau()
+{
+    const QVector<QPointF> samples = sliceSamples(*QuickReportImage->Series1);
+    Form1->Image3Click(nullptr);
+    QCOMPARE(QuickReportImage->Series1->Count(), 0);
+    print(mrYes);
+    QVERIFY(errors_.isEmpty());
+    const QVector<CapturedJob> jobs = waitForJobs(1);
+    QCOMPARE(jobs.size(), 1);
+    const QVector<Word> words = wordsOf(jobs.first().pdf);
+    QVERIFY(wordsIn(words, QuickReportImage->QRLabel18->Bounds).isEmpty());
+    QVERIFY(wordsIn(words, QuickReportImage->QRLabel2->Bounds).isEmpty());
+    QCOMPARE(wordsIn(words, QuickReportImage->QRLabel12->Bounds), QStringList{QStringLiteral("00")});
+    QCOMPARE(wordsIn(words, QuickReportImage->QRLabel4->Bounds), QStringList{QStringLiteral("00/00/0000")});
+    QCOMPARE(wordsIn(words, QuickReportImage->QRLabel6->Bounds), QStringList{QStringLiteral("Masculin")});
+    QVERIFY(wordsIn(words, QuickReportImage->QRChart1->Bounds).isEmpty());
+    // Captions and units still print.
+    QCOMPARE(textsOf(words).count(QStringLiteral("mm")), 4);
+    QVERIFY(textsOf(words).contains(QStringLiteral("%")));
+
+    const QImage page = renderPage(jobs.first().pdf, work_.filePath(QStringLiteral("nouveau")));
+    for (const QPointF &sample : samples)
+        QVERIFY(near(pixelAtMm(page, sample), Qt::white, 3));
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestSheetPrint test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_sheet_print.moc"
