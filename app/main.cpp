@@ -12,6 +12,7 @@
 
 #include "Forms.h"
 #include "Impression.h"
+#include "Pictures.h"
 #include "Principal.h"
 #include "Propos.h"
 
@@ -65,6 +66,9 @@ int main(int argc, char **argv)
 
     Application->HelpFile = QStringLiteral("C:\\Quobelin\\Quobelin.hlp");
     Application->Title = QStringLiteral("QUOBelin ( Version 1.1 )");
+    QIcon icon(QString::fromLatin1(Pictures::Icon32));
+    icon.addFile(QString::fromLatin1(Pictures::Icon128));
+    Application->SetIcon(icon);
     try {
         Application->CreateForm(Form1);
         Application->CreateForm(QuickReportImage);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "Fonts.h"
 #include "Menus.h"
 #include "SysUtils.h"
 
@@ -40,17 +41,25 @@ TForm::TForm(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
+// The frame a designed window has on each side before its creation
+// handler takes it off: the window keeps its outer size, so the client area
+// grows by it at the right and at the bottom.
+constexpr int SingleFrameThickness = 3;
+
 void TForm::DoCreate()
 {
+    created_ = true;
     if (OnCreate)
         OnCreate(this);
 }
 
 void TForm::SetBorderStyle(TBorderStyle style)
 {
-    borderStyle_ = style;
-    // Rebuilding the window keeps its outer size; without a frame the
+    // Rebuilding a created window keeps its outer size; without a frame the
     // client area is then the whole window.
+    if (created_ && borderStyle_ == bsSingle && style == bsNone)
+        setFixedSize(width() + 2 * SingleFrameThickness, height() + 2 * SingleFrameThickness);
+    borderStyle_ = style;
     const bool wasVisible = isVisible();
     setWindowFlag(Qt::FramelessWindowHint, style == bsNone);
     if (wasVisible)
@@ -60,6 +69,14 @@ void TForm::SetBorderStyle(TBorderStyle style)
 void TForm::SetClientSize(int width, int height)
 {
     setFixedSize(width, height);
+}
+
+void TForm::SetColor(TColor color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ToQColor(color));
+    setPalette(p);
+    setAutoFillBackground(true);
 }
 
 void TForm::SetActiveControl(QWidget *control)
@@ -123,6 +140,7 @@ void TForm::Close()
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     Application = this;
+    InstallFontSubstitutions();
     setQuitOnLastWindowClosed(false);
     connect(this, &QGuiApplication::focusWindowChanged, this, &TApplication::focusWindowChanged);
 }

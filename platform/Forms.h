@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Graphics.h"
 
 class TPopupMenu;
 
@@ -47,6 +48,8 @@ public:
     void SetBorderStyle(TBorderStyle style);
     TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetClientSize(int width, int height);
+    // The background colour, shown where no element paints.
+    void SetColor(TColor color);
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
     TPosition Position = poDesigned;
@@ -70,6 +73,7 @@ protected:
 private:
     TBorderStyle borderStyle_ = bsSingle;
     bool placed_ = false;
+    bool created_ = false;
     QEventLoop *modalLoop_ = nullptr;
 };
 

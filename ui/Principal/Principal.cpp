@@ -3,11 +3,15 @@
 
 #include <QDate>
 
+#include <iterator>
+
 #include "Assessment.h"
 #include "BuildSettings.h"
 #include "Dialogs.h"
 #include "Impression.h"
+#include "Pictures.h"
 #include "Propos.h"
+#include "Regions.h"
 #include "SysUtils.h"
 
 TForm1 *Form1 = nullptr;
@@ -71,67 +75,278 @@ void runAssessment(TForm1 &form)
 
 } // namespace
 
+namespace {
+
+// The window as designed, at 96 pixels per inch.
+constexpr int DesignWidth = 633;
+constexpr int DesignHeight = 472;
+constexpr int OutlineCorner = 118; // corner ellipse of the rounded outline
+constexpr int ButtonWidth = 48;    // the picture buttons, sized to their pictures
+constexpr int ButtonHeight = 25;
+
+constexpr TColor Ivory = 15269887;      // 255, 255, 232
+constexpr TColor PaleYellow = 10223615; // 255, 255, 155: the fields that stand out
+constexpr TColor LinkHover = 8454143;   // 255, 255, 128
+
+// The entry fields: all at x 152, 105 x 21, each on its caption's line.
+constexpr int FieldLeft = 152;
+constexpr int FieldWidth = 105;
+constexpr int FieldHeight = 21;
+
+const QString Arial = QStringLiteral("Arial");
+constexpr int SmallText = 11; // the labels' character height in pixels
+
+// A small label of the window: Arial 11 px, white, vertically centred.
+struct LabelRow {
+    TLabel *TForm1::*member;
+    int left, top, width, height;
+    const char *caption;
+    TAlignment alignment;
+};
+
+// Field captions (left) and unit labels (right, all ending at x 137).
+const LabelRow Captions[] = {
+    {&TForm1::Label2, 30, 150, 63, 20, "Nom", taLeftJustify},
+    {&TForm1::Label3, 30, 175, 99, 20, "Prénom", taLeftJustify},
+    {&TForm1::Label4, 30, 200, 99, 20, "Date de naissance", taLeftJustify},
+    {&TForm1::Label5, 30, 225, 99, 20, "Date de l' examen", taLeftJustify},
+    {&TForm1::Label6, 30, 250, 87, 20, "Sexe", taLeftJustify},
+    {&TForm1::Label7, 30, 274, 87, 20, "Pli tricipital", taLeftJustify},
+    {&TForm1::Label8, 30, 299, 87, 20, "Pli scapulaire", taLeftJustify},
+    {&TForm1::Label9, 30, 324, 87, 20, "Pli supra iliaque", taLeftJustify},
+    {&TForm1::Label10, 30, 349, 87, 20, "Total des plis", taLeftJustify},
+    {&TForm1::Label11, 30, 374, 87, 20, "Masse grasse", taLeftJustify},
+};
+const LabelRow Units[] = {
+    {&TForm1::Label13, 112, 274, 25, 20, "mm", taRightJustify},
+    {&TForm1::Label14, 104, 299, 33, 20, "mm", taRightJustify},
+    {&TForm1::Label15, 104, 324, 33, 20, "mm", taRightJustify},
+    {&TForm1::Label16, 112, 344, 33, 20, " ", taRightJustify},
+    {&TForm1::Label17, 104, 374, 33, 20, "%", taRightJustify},
+};
+const LabelRow NouveauCaption = {&TForm1::Label18, 331, 120, 57, 18, "Nouveau", taCenter};
+const LabelRow TotalUnit = {&TForm1::Label12, 104, 349, 33, 20, "mm", taRightJustify};
+const LabelRow CommandCaptions[] = {
+    {&TForm1::Label26, 555, 120, 55, 18, "Quitter", taCenter},
+    {&TForm1::Label25, 498, 120, 55, 18, "A propos", taCenter},
+    {&TForm1::Label27, 443, 120, 55, 18, "Imprimer", taCenter},
+};
+const LabelRow CalculerCaption = {&TForm1::Label28, 383, 120, 63, 18, "Calculer", taCenter};
+
+void digitFilter(char16_t &key)
+{
+    if (key != 8 && (key < u'0' || key > u'9'))
+        key = 0;
+}
+
+} // namespace
+
 TForm1::TForm1()
 {
     SetCaption(QStringLiteral("QUOBelin Version 2.0 ") + QStringLiteral(QUOBELIN_MAKER_NOTICE));
-    SetClientSize(633, 472);
+    SetClientSize(DesignWidth, DesignHeight);
+    SetColor(clWhite);
+    setFont(PixelFont(QStringLiteral("MS Sans Serif"), SmallText));
     Position = poScreenCenter;
-
-    EditNOM = new TEdit(this);
-    EditNOM->SetText(QStringLiteral("VELMONDE"));
-    EditPRENOM = new TEdit(this);
-    EditPRENOM->SetText(QStringLiteral("Rizararu"));
-    EditNAISSANCE = new TEdit(this);
-    EditNAISSANCE->SetText(QStringLiteral("23/04/1982"));
-    EditEXAMEN = new TEdit(this);
-    ComboBox1 = new TComboBox(this);
-    ComboBox1->SetItems({QStringLiteral("Masculin"), QStringLiteral("Féminin")});
-    Edit2 = new TEdit(this);
-    Edit2->SetMaxLength(2);
-    Edit2->SetText(QStringLiteral("6"));
-    Edit1 = new TEdit(this);
-    Edit1->SetMaxLength(2);
-    Edit1->SetText(QStringLiteral("10"));
-    Edit5 = new TEdit(this);
-    Edit5->SetMaxLength(2);
-    Edit5->SetText(QStringLiteral("8"));
-    Edit13 = new TEdit(this);
-    Edit13->SetMaxLength(6);
-    Edit13->SetReadOnly(true);
-    Edit12 = new TEdit(this);
-    Edit12->SetMaxLength(6);
-    Edit12->SetReadOnly(true);
-    Edit15 = new TEdit(this);
-    Edit15->SetText(QStringLiteral("FlatEdit"));
-    Button1 = new TButton(this);
-    Image9 = new TButton(this);
-    Image9->setText(QStringLiteral("Calculer"));
-
-    const struct {
-        QWidget *widget;
-        int top;
-    } fields[] = {{EditNOM, 150}, {EditPRENOM, 175}, {EditNAISSANCE, 200}, {EditEXAMEN, 225},
-                  {ComboBox1, 250}, {Edit2, 274}, {Edit1, 299}, {Edit5, 324},
-                  {Edit13, 349}, {Edit12, 374}};
-    for (const auto &f : fields)
-        f.widget->setGeometry(152, f.top, 105, 21);
-    Image9->setGeometry(391, 96, 48, 25);
-    Button1->setGeometry(660, 128, 19, 25);
-    Edit15->setGeometry(650, 408, 73, 19);
 
     Series1 = new TPieSeries(this);
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->OnPopup = Bind(this, &TForm1::PopupMenu1Popup);
     PopupMenu = PopupMenu1;
 
+    // Creation order is painting order; the windowed elements come last, so
+    // they lie over every painted one.
+    createPaintedElements();
+    createWindowedElements();
+
     OnCreate = Bind(this, &TForm1::FormCreate);
     OnActivate = Bind(this, &TForm1::Image1Click);
-    connect(Image9, &QPushButton::clicked, this, [this] { Dispatch([this] { Image9Click(Image9); }); });
+}
+
+void TForm1::createPaintedElements()
+{
+    const auto label = [this](const LabelRow &row) {
+        TLabel *l = new TLabel(this);
+        l->SetBounds(row.left, row.top, row.width, row.height);
+        l->SetCaption(QString::fromUtf8(row.caption));
+        l->SetFont(PixelFont(Arial, SmallText));
+        l->SetFontColor(clWhite);
+        l->SetAlignment(row.alignment);
+        l->SetLayout(tlCenter);
+        this->*row.member = l;
+    };
+    const auto picture = [this](const char *path, int left, int top, int width, int height) {
+        TImage *image = new TImage(this);
+        image->SetBounds(left, top, width, height);
+        image->SetPicture(QString::fromLatin1(path));
+        return image;
+    };
+    // A picture button: its key colour see-through, the hand pointer, and
+    // its command on a click.
+    const auto button = [&](const char *path, int left, int top, const char *caption,
+                            void (TForm1::*command)(QObject *)) {
+        TImage *image = picture(path, left, top, ButtonWidth, ButtonHeight);
+        image->SetTransparent(true);
+        image->SetCursor(crHandPoint);
+        image->setAccessibleName(QString::fromUtf8(caption));
+        image->OnClick = Bind(this, command);
+        return image;
+    };
+
+    Image5 = picture(Pictures::Background, 0, 0, DesignWidth, DesignHeight);
+
+    Label3D4 = new TLabel3D(this);
+    Label3D4->SetBounds(28, 14, 309, 83);
+    Label3D4->SetCaption(QStringLiteral("QUOBelin"));
+    Label3D4->SetFont(PixelFont(QStringLiteral("Bookman Old Style"), 64, fsBold));
+    Label3D4->SetFontColor(clWhite);
+    Label3D4->SetWordWrap(true);
+    Label3D4->SetBevel(bvShadow);
+    Label3D4->SetShadowSize(3);
+    Label3D4->SetShadowColor(clBlack);
+
+    Label21 = new TLabel(this);
+    Label21->SetBounds(30, 92, 283, 33);
+    Label21->SetCaption(QStringLiteral("Calcul de la masse grasse"));
+    Label21->SetFont(PixelFont(Arial, 24));
+    Label21->SetFontColor(Ivory);
+    Label21->SetLayout(tlCenter);
+
+    for (const LabelRow &row : Captions)
+        label(row);
+
+    Label1 = new TLabel(this);
+    Label1->SetBounds(60, 412, 513, 25);
+    Label1->SetCaption(QStringLiteral("Logiciel développé par le Docteur Vardosse"));
+    Label1->SetFont(PixelFont(Arial, 16, fsBold));
+    Label1->SetFontColor(Ivory);
+    Label1->SetAlignment(taCenter);
+    Label1->SetLayout(tlCenter);
+
+    AsUrlLabel2 = new TAsUrlLabel(this);
+    AsUrlLabel2->SetBounds(201, 432, 231, 22);
+    AsUrlLabel2->SetCaption(QStringLiteral(QUOBELIN_AUTHOR_EMAIL));
+    AsUrlLabel2->SetUrl(QStringLiteral("mailto:") + QStringLiteral(QUOBELIN_AUTHOR_EMAIL));
+    AsUrlLabel2->SetFont(PixelFont(Arial, 19));
+    AsUrlLabel2->SetFontColor(Ivory);
+    AsUrlLabel2->SetAlignment(taLeftJustify);
+    AsUrlLabel2->SetLayout(tlCenter);
+    AsUrlLabel2->HoverFont = PixelFont(Arial, 19, fsUnderline);
+    AsUrlLabel2->HoverFontColor = LinkHover;
+    AsUrlLabel2->HoverAlignment = taLeftJustify;
+    AsUrlLabel2->HoverLayout = tlCenter;
+
+    for (const LabelRow &row : Units)
+        label(row);
+    Image3 = button(Pictures::Nouveau, 335, 96, "Nouveau", &TForm1::Image3Click);
+    label(NouveauCaption);
+    label(TotalUnit);
+    Image11 = button(Pictures::Imprimer, 446, 96, "Imprimer", &TForm1::Image11Click);
+    Image7 = button(Pictures::APropos, 502, 96, "A propos", &TForm1::Image7Click);
+    Image8 = button(Pictures::Quitter, 557, 96, "Quitter", &TForm1::PopupMenu1Popup);
+    for (const LabelRow &row : CommandCaptions)
+        label(row);
+    Image9 = button(Pictures::Calculer, 391, 96, "Calculer", &TForm1::Image9Click);
+    label(CalculerCaption);
+
+    Image6 = picture(Pictures::Logo, 546, 18, 70, 70);
+    Image6->SetTransparent(true);
+}
+
+void TForm1::createWindowedElements()
+{
+    // Off the visible area, right of the client area: Button1 is first in
+    // the tab order, so the first activation gives it the focus.
+    Button1 = new TButton(this);
+    Button1->setGeometry(660, 128, 19, 25);
+    Button1->setText(QStringLiteral("Button1"));
+
+    Chart1 = new TChart(MainChartSettings(), this);
+    Chart1->setGeometry(272, 142, 340, 260);
+    Chart1->SetSeries(Series1);
+
+    Edit9 = new TMaskEdit(this);
+    Edit9->setGeometry(650, 432, 73, 20);
+    Edit9->SetEditMask(QStringLiteral("!9,0;"));
+    Edit9->SetMaxLength(3);
+    Edit9->SetReadOnly(true);
+    Edit9->SetBorderStyle(bsNone);
+    Edit9->SetColor(clWhite);
+    Edit9->SetCursorArrow();
+    Edit9->SetDragMode(dmAutomatic);
+    Edit9->SetText(QStringLiteral("2,0"));
+
+    Edit15 = new TEdit(this);
+    Edit15->setGeometry(650, 408, 73, 19);
+    Edit15->SetText(QStringLiteral("FlatEdit"));
+    Edit15->SetColor(clWhite);
+
+    const auto field = [this](auto *edit, int top, const QString &caption) {
+        edit->setGeometry(FieldLeft, top, FieldWidth, FieldHeight);
+        edit->setAccessibleName(caption);
+        return edit;
+    };
+    EditNOM = field(new TEdit(this), 150, Label2->Caption());
+    EditNOM->SetColor(PaleYellow);
+    EditNOM->SetCharCase(ecUpperCase);
+    EditNOM->SetText(QStringLiteral("VELMONDE"));
+
+    EditPRENOM = field(new TEdit(this), 175, Label3->Caption());
+    EditPRENOM->SetColor(clWhite);
+    EditPRENOM->SetText(QStringLiteral("Rizararu"));
+
+    EditNAISSANCE = field(new TMaskEdit(this), 200, Label4->Caption());
+    EditNAISSANCE->SetColor(clWhite);
+    EditNAISSANCE->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
+    EditNAISSANCE->SetText(QStringLiteral("23/04/1982"));
+
+    EditEXAMEN = field(new TMaskEdit(this), 225, Label5->Caption());
+    EditEXAMEN->SetColor(clWhite);
+    EditEXAMEN->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
+
+    ComboBox1 = field(new TComboBox(this), 250, Label6->Caption());
+    ComboBox1->SetItems({QStringLiteral("Masculin"), QStringLiteral("Féminin")});
+
+    const auto skinfold = [&](int top, const QString &caption, const char *text,
+                              void (TForm1::*keyPress)(QObject *, char16_t &)) {
+        TEdit *edit = field(new TEdit(this), top, caption);
+        edit->SetColor(clWhite);
+        edit->SetMaxLength(2);
+        edit->SetText(QString::fromLatin1(text));
+        edit->OnKeyPress = Bind(this, keyPress);
+        return edit;
+    };
+    Edit2 = skinfold(274, Label7->Caption(), "6", &TForm1::Edit2KeyPress);
+    Edit1 = skinfold(299, Label8->Caption(), "10", &TForm1::Edit1KeyPress);
+    Edit5 = skinfold(324, Label9->Caption(), "8", &TForm1::Edit5KeyPress);
+
+    // Written only by the program: the mouse starts a drag instead of
+    // placing the caret.
+    const auto result = [&](int top, const QString &caption) {
+        TEdit *edit = field(new TEdit(this), top, caption);
+        edit->SetColor(PaleYellow);
+        edit->SetMaxLength(6);
+        edit->SetReadOnly(true);
+        edit->SetCursorArrow();
+        edit->SetDragMode(dmAutomatic);
+        return edit;
+    };
+    Edit13 = result(349, Label10->Caption());
+    Edit12 = result(374, Label11->Caption());
+
+    QWidget *const tabOrder[] = {Button1, Chart1, Edit9, Edit15, EditNOM, EditPRENOM,
+                                 EditNAISSANCE, EditEXAMEN, ComboBox1, Edit2, Edit1,
+                                 Edit5, Edit13, Edit12};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void TForm1::FormCreate(QObject *)
 {
     Form1->SetBorderStyle(bsNone);
+    SetWindowRgn(this, CreateRoundRectRgn(0, 0, ClientWidth(), ClientHeight(), OutlineCorner, OutlineCorner),
+                 true);
+    Chart1->SetTitleLine(0, EditNOM->Text() + QLatin1Char(' ') + EditPRENOM->Text());
     const QDate today = QDate::currentDate();
     EditEXAMEN->SetText(QString::fromStdString(
         DateToStr(today.year(), today.month(), today.day(), FrenchFormatSettings())));
@@ -184,6 +399,21 @@ void TForm1::Image3Click(QObject *)
 void TForm1::Image7Click(QObject *)
 {
     ProposForm->ShowModal();
+}
+
+void TForm1::Edit2KeyPress(QObject *, char16_t &Key)
+{
+    digitFilter(Key);
+}
+
+void TForm1::Edit1KeyPress(QObject *, char16_t &Key)
+{
+    digitFilter(Key);
+}
+
+void TForm1::Edit5KeyPress(QObject *, char16_t &Key)
+{
+    digitFilter(Key);
 }
 
 void TForm1::PopupMenu1Popup(QObject *)

@@ -3,11 +3,18 @@
 //
 // State is the text of the fields. "Calculer" and the first activation run
 // the assessment over Edit2, Edit1, Edit5 and ComboBox1, which writes Edit13,
-// Edit12 and the hidden Edit15 and refills Series1; the chart redraws from
+// Edit12 and the hidden Edit15 and refills Series1; Chart1 redraws from
 // Series1, and the printed sheet's series follows it as its data source.
+// "Imprimer" copies ten field texts onto the sheet and prints it.
 #pragma once
 
+#include "AsUrlLabel.h"
+#include "Chart.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
+#include "Label.h"
+#include "Label3D.h"
+#include "Mask.h"
 #include "Menus.h"
 #include "Series.h"
 #include "StdCtrls.h"
@@ -17,20 +24,40 @@ class TForm1 : public TForm {
 public:
     TForm1();
 
-    // Entry fields.
+    // Painted elements, in painting order.
+    TImage *Image5; // background
+    TLabel3D *Label3D4;
+    TLabel *Label21;
+    TLabel *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11;
+    TLabel *Label1;
+    TAsUrlLabel *AsUrlLabel2;
+    TLabel *Label13, *Label14, *Label15, *Label16, *Label17;
+    TImage *Image3; // "Nouveau"
+    TLabel *Label18;
+    TLabel *Label12;
+    TImage *Image11; // "Imprimer"
+    TImage *Image7;  // "A propos"
+    TImage *Image8;  // "Quitter"
+    TLabel *Label26, *Label25, *Label27;
+    TImage *Image9; // "Calculer"
+    TLabel *Label28;
+    TImage *Image6; // logo
+
+    // Windowed elements, above every painted one.
+    TButton *Button1;
+    TChart *Chart1;
+    TMaskEdit *Edit9;
+    TEdit *Edit15;
     TEdit *EditNOM;
     TEdit *EditPRENOM;
-    TEdit *EditNAISSANCE;
-    TEdit *EditEXAMEN;
+    TMaskEdit *EditNAISSANCE;
+    TMaskEdit *EditEXAMEN;
     TComboBox *ComboBox1;
     TEdit *Edit2;
     TEdit *Edit1;
     TEdit *Edit5;
     TEdit *Edit13;
     TEdit *Edit12;
-    TEdit *Edit15;
-    TButton *Button1;
-    TButton *Image9; // "Calculer"
 
     TPieSeries *Series1;
     TPopupMenu *PopupMenu1;
@@ -38,11 +65,18 @@ public:
     // Handlers, bound as designed.
     void FormCreate(QObject *Sender);
     void Image1Click(QObject *Sender);
-    void Image9Click(QObject *Sender);
-    void Image11Click(QObject *Sender);
     void Image3Click(QObject *Sender);
     void Image7Click(QObject *Sender);
+    void Image9Click(QObject *Sender);
+    void Image11Click(QObject *Sender);
     void PopupMenu1Popup(QObject *Sender);
+    void Edit2KeyPress(QObject *Sender, char16_t &Key);
+    void Edit1KeyPress(QObject *Sender, char16_t &Key);
+    void Edit5KeyPress(QObject *Sender, char16_t &Key);
+
+private:
+    void createPaintedElements();
+    void createWindowedElements();
 };
 
 extern TForm1 *Form1;

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The main window in a real X server: its size and place, the rounded
+# outline, the pie on screen, the quit question both ways.
+source "$E2E_DIR/lib.sh"
+
+e2e_start_xvfb
+e2e_start_app
+W="$E2E_WINDOW"
+
+# The designed 633 x 472 plus the frame strip the creation handler leaves,
+# centred on the 1024 x 768 screen.
+read -r X Y WIDTH HEIGHT < <(e2e_geometry "$W")
+check "window size ${WIDTH}x${HEIGHT}" test "$WIDTH" = 639 -a "$HEIGHT" = 478
+check "window centred at $X,$Y" test "$X" = $(( (1024 - 639) / 2 )) -a "$Y" = $(( (768 - 478) / 2 ))
+
+# Points just inside the rounded corners belong to the root window, points
+# a little further in to the program's.
+ROOT_ID="$(xdotool search --maxdepth 0 --name '' 2>/dev/null | head -1 || true)"
+under_pointer() { # screen x y
+    xdotool mousemove "$1" "$2"
+    sleep 0.1
+    local WINDOW X Y SCREEN
+    eval "$(xdotool getmouselocation --shell)"
+    echo "$WINDOW"
+}
+for corner in "1 1" "$((WIDTH - 2)) 1" "1 $((HEIGHT - 2))" "$((WIDTH - 2)) $((HEIGHT - 2))"; do
+    read -r cx cy <<<"$corner"
+    check "corner $cx,$cy is outside the window" test "$(under_pointer $((X + cx)) $((Y + cy)))" != "$W"
+done
+check "a point inside the outline is the window's" test "$(under_pointer $((X + 60)) $((Y + 60)))" = "$W"
+
+# The chart shows the start-up pie: orange in the upper right of the pie,
+# brown in the lower left.
+SHOT="$E2E_TMP/start.png"
+e2e_screenshot "$SHOT"
+check "orange fat slice on screen" test "$(e2e_pixel "$SHOT" $((X + 492)) $((Y + 228)))" = "255,128,0"
+check "brown lean slice on screen" test "$(e2e_pixel "$SHOT" $((X + 386)) $((Y + 292)))" = "128,64,0"
+check "chart background white" test "$(e2e_pixel "$SHOT" $((X + 280)) $((Y + 150)))" = "255,255,255"
+
+# "Quitter", answered with Escape: nothing changes.
+e2e_click "$W" 581 108
+Q="$(e2e_wait_window "Confirmation")"
+e2e_key "$Q" Escape
+e2e_wait_no_window "Confirmation"
+check "still running after Escape" e2e_app_alive
+
+# A right click on the background asks again; Return answers "&Oui".
+e2e_click "$W" 200 450 3
+Q="$(e2e_wait_window "Confirmation")"
+e2e_key "$Q" Return
+e2e_wait_exit
+check "exit code 0 after Oui" test "$E2E_RC" = 0
