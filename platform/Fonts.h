@@ -2,6 +2,12 @@
 // The font families the designs name, served by the fonts Debian ships.
 #pragma once
 
+class QString;
+
 // "Arial" -> Liberation Sans, "Bookman Old Style" -> URW Bookman,
 // "MS Sans Serif" -> Liberation Sans. Called once by the application object.
 void InstallFontSubstitutions();
+
+// The horizontal stretch (percent) that makes a substitute as wide as the
+// family it serves; 100 when it needs none.
+int SubstituteStretch(const QString &family);

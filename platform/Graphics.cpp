@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Graphics.h"
 
+#include "Fonts.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -24,6 +26,9 @@ QColor ToQColor(TColor color)
 
 static void applyStyles(QFont &font, int styles)
 {
+    const int stretch = SubstituteStretch(font.family());
+    if (stretch != 100)
+        font.setStretch(stretch);
     font.setBold(styles & fsBold);
     font.setItalic(styles & fsItalic);
     font.setUnderline(styles & fsUnderline);
