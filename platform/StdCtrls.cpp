@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StdCtrls.h"
 
+#include <QContextMenuEvent>
+
 #include <QDrag>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -257,6 +259,11 @@ void TEdit::inputMethodEvent(QInputMethodEvent *event)
 TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
+}
+
+void TComboBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->ignore();
 }
 
 void TComboBox::SetItems(const QStringList &items)

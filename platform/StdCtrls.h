@@ -101,6 +101,10 @@ public:
     void SetItemIndex(int index) { setCurrentIndex(index); }
     // The selected item's text; empty while none is selected.
     QString Text() const { return currentIndex() < 0 ? QString() : currentText(); }
+
+protected:
+    // The list has no menu of its own: the request goes on to the window.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 };
 
 class TButton : public QPushButton {

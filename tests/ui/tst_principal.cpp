@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QDate>
+#include <QClipboard>
 #include <QDialog>
 
 #include "Dialogs.h"
@@ -26,6 +27,14 @@ private slots:
     void quitQuestion();
     void modalBoxDoesNotRecompute();
     void emptySkinfoldShowsErrorAndKeepsFields();
+    void firstFocusAndTabOrder();
+    void skinfoldDigitFilter_data();
+    void skinfoldDigitFilter();
+    void surnameInCapitals();
+    void rightClick_data();
+    void rightClick();
+    void pictureRunsCommandCaptionDoesNot();
+    void chartTitleFromCreation();
 
 private:
     QStringList errors_;
@@ -77,6 +86,9 @@ void TestPrincipal::startupSample()
     QCOMPARE(Form1->Series1->Point(1).Value, 82.8);
     QVERIFY(errors_.isEmpty());
     QVERIFY(!ProposForm->isVisible());
+    // The first activation gave the focus to the first tab stop, off the
+    // visible area.
+    QCOMPARE(Form1->focusWidget(), static_cast<QWidget *>(Form1->Button1));
 }
 
 void TestPrincipal::creationHandler()
@@ -170,6 +182,127 @@ void TestPrincipal::emptySkinfoldShowsErrorAndKeepsFields()
     Dispatch([] { Form1->Image9Click(Form1->Image9); });
     QCOMPARE(errors_, QStringList{QStringLiteral("'' n'est pas une valeur entière correcte.")});
     QCOMPARE(Form1->Edit13->Text(), QStringLiteral("24"));
+}
+
+// The first activation put the focus on the off-window Button1; three Tabs
+// bring the caret into EditNOM.
+void TestPrincipal::firstFocusAndTabOrder()
+{
+    Form1->Button1->setFocus();
+    const QList<QWidget *> expected = {Form1->Edit9, Form1->Edit15, Form1->EditNOM, Form1->EditPRENOM,
+                                       Form1->EditNAISSANCE, Form1->EditEXAMEN, Form1->ComboBox1,
+                                       Form1->Edit2, Form1->Edit1, Form1->Edit5, Form1->Edit13,
+                                       Form1->Edit12, Form1->Button1};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1->Edit12));
+    QCOMPARE(Form1->Chart1->focusPolicy(), Qt::NoFocus);
+}
+
+void TestPrincipal::skinfoldDigitFilter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters and comma dropped") << "1a,5" << "15";
+    QTest::newRow("third digit refused") << "123" << "12";
+    QTest::newRow("minus, point and blank dropped") << "-4. 2" << "42";
+}
+
+void TestPrincipal::skinfoldDigitFilter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    for (TEdit *edit : {Form1->Edit2, Form1->Edit1, Form1->Edit5}) {
+        edit->SetText(QString());
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->Text(), text);
+        // Backspace passes the filter; Ctrl+V pastes nothing.
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->Text(), text.left(text.size() - 1));
+        QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->Text(), text.left(text.size() - 1));
+    }
+}
+
+void TestPrincipal::surnameInCapitals()
+{
+    Form1->EditNOM->SetText(QString());
+    Form1->EditNOM->setFocus();
+    QTest::keyClicks(Form1->EditNOM, QStringLiteral("dupr"));
+    QKeyEvent accented(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral("é"));
+    QCoreApplication::sendEvent(Form1->EditNOM, &accented);
+    QCOMPARE(Form1->EditNOM->Text(), QStringLiteral("DUPRÉ"));
+}
+
+void TestPrincipal::rightClick_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("background") << "background" << true;
+    QTest::newRow("label") << "Label28" << true;
+    QTest::newRow("picture") << "Image9" << true;
+    QTest::newRow("chart") << "Chart1" << true;
+    QTest::newRow("sex selector") << "ComboBox1" << true;
+    QTest::newRow("edit field") << "Edit2" << false;
+}
+
+void TestPrincipal::rightClick()
+{
+    QFETCH(QString, element);
+    QFETCH(bool, asks);
+    QWidget *target = Form1;
+    QPoint at(300, 60);
+    if (element != QLatin1String("background")) {
+        target = Form1->findChild<QWidget *>(element);
+        if (!target) {
+            const QHash<QString, QWidget *> elements = {
+                {"Label28", Form1->Label28}, {"Image9", Form1->Image9}, {"Chart1", Form1->Chart1},
+                {"ComboBox1", Form1->ComboBox1}, {"Edit2", Form1->Edit2}};
+            target = elements.value(element);
+        }
+        QVERIFY(target);
+        at = target->rect().center();
+    }
+    answer_ = mrNo;
+    // What a right click produces once the press has gone through.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &event);
+    if (asks) {
+        QCOMPARE(questions_.size(), 1);
+    } else {
+        QVERIFY(questions_.isEmpty());
+        // The field opened its own edit menu instead; close it.
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QApplication::activePopupWidget()->close();
+    }
+}
+
+void TestPrincipal::pictureRunsCommandCaptionDoesNot()
+{
+    Form1->Edit2->SetText(QStringLiteral("9"));
+    Form1->Edit1->SetText(QStringLiteral("9"));
+    Form1->Edit5->SetText(QStringLiteral("9"));
+    Form1->ComboBox1->SetItemIndex(0);
+    Form1->Edit13->SetText(QString());
+    QTest::mouseClick(Form1->Label28, Qt::LeftButton, {}, Form1->Label28->rect().center());
+    QCOMPARE(Form1->Edit13->Text(), QString());
+    QTest::mouseClick(Form1->Image9, Qt::LeftButton, {}, QPoint(24, 12));
+    QCOMPARE(Form1->Edit13->Text(), QStringLiteral("27"));
+    QCOMPARE(Form1->Edit12->Text(), QStringLiteral("13,0"));
+    QCOMPARE(Form1->Edit15->Text(), QStringLiteral("87"));
+}
+
+void TestPrincipal::chartTitleFromCreation()
+{
+    QCOMPARE(Form1->Chart1->TitleText().value(0), QStringLiteral("VELMONDE Rizararu"));
+    Form1->EditNOM->SetText(QStringLiteral("AUTRE"));
+    Form1->Image3Click(nullptr);
+    QCOMPARE(Form1->Chart1->TitleText().value(0), QStringLiteral("VELMONDE Rizararu"));
 }
 
 int main(int argc, char **argv)
