@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The cost of "Calculer": one run of the computation plus the chart's
+// repaint, beside the repaint alone, in microseconds.
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "Forms.h"
+#include "Impression.h"
+#include "Principal.h"
+#include "Propos.h"
+
+namespace {
+
+struct Figure {
+    double median, min, max;
+};
+
+Figure measure(int runs, const std::function<void()> &work)
+{
+    std::vector<double> us;
+    us.reserve(runs);
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        us.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+    std::sort(us.begin(), us.end());
+    return {us[us.size() / 2], us.front(), us.back()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    Application->CreateForm(Form1);
+    Application->CreateForm(QuickReportImage);
+    Application->CreateForm(ProposForm);
+    Form1->show();
+    QApplication::processEvents();
+
+    constexpr int Runs = 500;
+    const Figure repaint = measure(Runs, [] { Form1->Chart1->repaint(); });
+    const Figure calculer = measure(Runs, [] {
+        Form1->Image9Click(Form1->Image9);
+        Form1->Chart1->repaint();
+    });
+    std::printf("chart repaint alone        %8.1f us [%.1f-%.1f]\n", repaint.median, repaint.min, repaint.max);
+    std::printf("Calculer + chart repaint   %8.1f us [%.1f-%.1f]\n", calculer.median, calculer.min, calculer.max);
+    std::printf("ratio                      %8.2f\n", calculer.median / repaint.median);
+    Application->DestroyObjects();
+    return 0;
+}
