@@ -17,7 +17,7 @@
 #   QUOBELIN_CUPS_URI       the queue's device URI, to add it again
 #   QUOBELIN_CUPS_CAPTURE   the folder where the backend stores the jobs:
 #                           <id>.pdf (the document as it reached the printer),
-#                           <id>.title, <id>.options
+#                           <id>.title, <id>.copies, <id>.options
 #   QUOBELIN_CUPS_ABSENT=1  instead of all this when cupsd is not installed
 #
 # The command's exit code is the script's. QUOBELIN_CUPS_KEEP=1 keeps the
@@ -41,8 +41,10 @@ fi
 
 ROOT="$(mktemp -d /tmp/quobelin-cups.XXXXXX)"
 CUPSD_PID=""
+WATCHDOG_PID=""
 
 cleanup() {
+    [ -n "$WATCHDOG_PID" ] && kill "$WATCHDOG_PID" 2>/dev/null || true
     if [ -n "$CUPSD_PID" ] && kill -0 "$CUPSD_PID" 2>/dev/null; then
         kill -TERM "$CUPSD_PID" 2>/dev/null || true
         local i
@@ -90,6 +92,7 @@ fi
 dir="${DEVICE_URI#capture:}"
 id="$1"
 printf '%s' "$3" >"$dir/$id.title.part"
+printf '%s' "$4" >"$dir/$id.copies"
 printf '%s' "$5" >"$dir/$id.options"
 if [ -n "$6" ]; then cat "$6"; else cat; fi >"$dir/$id.pdf.part" || exit 1
 mv "$dir/$id.pdf.part" "$dir/$id.pdf"
@@ -145,6 +148,13 @@ EOF
 "$CUPSD" -f -c "$ROOT/etc/cupsd.conf" -s "$ROOT/etc/cups-files.conf" \
     >"$ROOT/log/cupsd.out" 2>&1 &
 CUPSD_PID=$!
+# Should this script be killed outright (a test runner's timeout), the
+# spooler goes with it.
+(
+    while kill -0 $$ 2>/dev/null; do sleep 1; done
+    kill -TERM "$CUPSD_PID" 2>/dev/null
+) >/dev/null 2>&1 &
+WATCHDOG_PID=$!
 
 export CUPS_SERVER="$SOCKET"
 # Only the spooler names the default printer.

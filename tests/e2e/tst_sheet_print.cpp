@@ -43,6 +43,7 @@ struct Word {
 struct CapturedJob {
     QString id;
     QString title;
+    QString copies;
     QString options;
     QString pdf; // path
 };
@@ -157,6 +158,7 @@ private slots:
     void twoPrintsGiveTwoIdenticalJobs();
     void rejectingQueueShowsError();
     void noPrinterPrintsNothing();
+    void withoutDefaultTheFirstPrinterServes();
     void afterNouveau();
 
 private:
@@ -250,7 +252,8 @@ QVector<CapturedJob> TestSheetPrint::waitForJobs(int count)
             QFile file(dir.filePath(id + suffix));
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         };
-        jobs.push_back({id, read(QStringLiteral(".title")), read(QStringLiteral(".options")),
+        jobs.push_back({id, read(QStringLiteral(".title")), read(QStringLiteral(".copies")),
+                        read(QStringLiteral(".options")),
                         dir.filePath(id + QStringLiteral(".pdf"))});
     }
     captured_ = int(titles.size());
@@ -273,9 +276,12 @@ void TestSheetPrint::startupSample()
     QCOMPARE(jobs.size(), 1);
     const CapturedJob &job = jobs.first();
     QCOMPARE(job.title, JobTitle);
-    QVERIFY2(job.options.contains(QLatin1String("sides=one-sided")), qPrintable(job.options));
-    QVERIFY2(!job.options.contains(QLatin1String("copies=")) || job.options.contains(QLatin1String("copies=1 ")),
-             qPrintable(job.options));
+    // One copy of A4, portrait, one-sided, from the automatic paper source.
+    QCOMPARE(job.copies, QStringLiteral("1"));
+    const QStringList options = job.options.split(QLatin1Char(' '));
+    for (const char *option : {"media=iso_a4_210x297mm", "orientation-requested=3", "sides=one-sided",
+                               "media-source=auto"})
+        QVERIFY2(options.contains(QLatin1String(option)), qPrintable(option + QStringLiteral(" not in ") + job.options));
 
     // What arrived is a one-page A4 PDF.
     const QString info = run(QStringLiteral("pdfinfo"), {job.pdf});
@@ -331,6 +337,11 @@ void TestSheetPrint::startupSample()
     };
     const TQRLabel *placed[] = {QuickReportImage->QRLabel2, QuickReportImage->QRLabel15, QuickReportImage->QRLabel21,
                                 QuickReportImage->QRLabel32, QuickReportImage->QRLabel12, QuickReportImage->QRLabel13};
+    // 12 pt text stands 12 pt high on paper and a bit more with its
+    // ascent and descent, whatever the printer's resolution.
+    const double glyphHeight = firstWordIn(QuickReportImage->QRLabel2).height();
+    QVERIFY2(glyphHeight > mmFromPoints(12) && glyphHeight < mmFromPoints(12 * 1.25),
+             qPrintable(QStringLiteral("12 pt text %1 mm high").arg(glyphHeight)));
     for (const TQRLabel *element : placed) {
         const QRectF box = firstWordIn(element);
         QVERIFY2(!box.isNull(), qPrintable(element->objectName()));
@@ -446,6 +457,7 @@ void TestSheetPrint::rejectingQueueShowsError()
     print(mrYes);
     runAdmin(QStringLiteral("cupsaccept"), {queue_});
     QCOMPARE(errors_.size(), 1);
+    qInfo("error display: %s", qPrintable(errors_.first()));
     QVERIFY2(errors_.first().startsWith(QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : ").arg(queue_)),
              qPrintable(errors_.first()));
     QCOMPARE(spooledJobCount(), before);
@@ -468,11 +480,22 @@ void TestSheetPrint::noPrinterPrintsNothing()
     QVERIFY(errors_.isEmpty());
     // The boxes are filled all the same.
     QCOMPARE(QuickReportImage->QRLabel2->Caption(), QStringLiteral("SANSIMPRIMANTE"));
-    runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue_, QStringLiteral("-E"), QStringLiteral("-v"), uri});
-    runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue_});
     Form1->EditNOM->SetText(QStringLiteral("VELMONDE"));
     QTest::qWait(500);
     QCOMPARE(QDir(capture_).entryList({QStringLiteral("*.title")}, QDir::Files).size(), captured_);
+    // Back again, but no longer the spooler's default.
+    runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue_, QStringLiteral("-E"), QStringLiteral("-v"), uri});
+}
+
+void TestSheetPrint::withoutDefaultTheFirstPrinterServes()
+{
+    QVERIFY(!run(QStringLiteral("lpstat"), {QStringLiteral("-d")}).contains(queue_));
+    print(mrYes);
+    QVERIFY(errors_.isEmpty());
+    const QVector<CapturedJob> jobs = waitForJobs(1);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs.first().title, JobTitle);
+    runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue_});
 }
 
 // Printed right after "Nouveau": the texts it left, an empty "Masse grasse"
