@@ -118,6 +118,9 @@ void TForm::closeEvent(QCloseEvent *event)
 
 int TForm::ShowModal()
 {
+    // The window that was active gets the focus back when this one closes,
+    // even without a window manager to hand it over.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
@@ -127,6 +130,8 @@ int TForm::ShowModal()
     const int result = loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
     hide();
+    if (previous && previous != this && previous->isVisible())
+        previous->activateWindow();
     return result;
 }
 
