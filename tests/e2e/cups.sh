@@ -149,10 +149,14 @@ EOF
     >"$ROOT/log/cupsd.out" 2>&1 &
 CUPSD_PID=$!
 # Should this script be killed outright (a test runner's timeout), the
-# spooler goes with it.
+# spooler and its folder go with it.
+# A killed script stays a zombie until its parent reaps it: that counts as
+# gone too.
 (
-    while kill -0 $$ 2>/dev/null; do sleep 1; done
+    while [ -r /proc/$$/stat ] && [ "$(cut -d' ' -f3 /proc/$$/stat 2>/dev/null)" != Z ]; do sleep 1; done
     kill -TERM "$CUPSD_PID" 2>/dev/null
+    sleep 2
+    [ -n "${QUOBELIN_CUPS_KEEP:-}" ] || rm -rf "$ROOT"
 ) >/dev/null 2>&1 &
 WATCHDOG_PID=$!
 
