@@ -172,11 +172,6 @@ QRectF TQRDeviceMap::ToDevice(const QRectF &mm) const
 
 TQRPrintable::TQRPrintable(TQRBand *band) : QObject(band) {}
 
-void TQRPrintable::SetBounds(double left, double top, double width, double height)
-{
-    Bounds = QRectF(left, top, width, height);
-}
-
 QRectF TQRPrintable::PrintedBounds(const TQRCanvas &) const
 {
     return Bounds;

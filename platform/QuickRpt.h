@@ -98,7 +98,6 @@ class TQRPrintable : public QObject {
 public:
     explicit TQRPrintable(TQRBand *band);
 
-    void SetBounds(double left, double top, double width, double height);
     // Where the element stands; for a box that sizes itself, where it prints.
     virtual QRectF PrintedBounds(const TQRCanvas &canvas) const;
     QRectF Bounds; // millimetres
@@ -122,7 +121,6 @@ public:
     TColor BackColor = clWhite;      // filled over the whole box
     TQRAlignment Alignment = taLeftJustify;
     bool AutoSize = false;
-    bool WordWrap = true;
 
     QRectF PrintedBounds(const TQRCanvas &canvas) const override;
     void Print(const TQRCanvas &canvas) const override;
