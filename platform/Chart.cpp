@@ -72,49 +72,15 @@ int marginPixels(int length, int percent)
 
 } // namespace
 
-TChartSettings MainChartSettings()
-{
-    TChartSettings s;
-    s.Color = clWhite;
-    s.MarginLeft = s.MarginRight = s.MarginTop = s.MarginBottom = MainMargin;
-
-    s.Title.Visible = true;
-    s.Title.Text = QStringList{QStringLiteral(" ")};
-    s.Title.Font = PixelFont(QString::fromLatin1(FontFamily), TitleFontPixels, fsBold);
-    s.Title.FontColor = clMaroon;
-    s.Title.Gap = MainTitleGap;
-
-    s.Legend.Visible = true;
-    s.Legend.Alignment = laBottom;
-    s.Legend.TextStyle = ltsLeftPercent;
-    s.Legend.Font = PixelFont(QString::fromLatin1(FontFamily), LegendFontPixels);
-    s.Legend.FontColor = clBlack;
-    s.Legend.Color = clWhite;
-    s.Legend.ColorWidth = MainLegendColorWidth;
-    s.Legend.ShadowColor = MainLegendShadowColor;
-    s.Legend.ShadowSize = LegendShadowSize;
-    s.Legend.VertMargin = MainLegendVertMargin;
-    s.Legend.TopPos = 0;
-    s.Legend.FrameVisible = true;
-    s.Legend.FrameColor = clBlack;
-    s.Legend.FrameWidth = 1;
-
-    s.Pie.RotationAngle = PieRotationAngle;
-    s.Pie.ExplodeBiggest = PieExplodeBiggest;
-    s.Pie.PenVisible = false;
-    s.Pie.PenColor = MainPiePenColor;
-    s.Pie.PenWidth = 1;
-    return s;
-}
-
-TChartSettings SheetChartSettings()
+// What a chart shows when nothing is set: the sheet's chart keeps most of it.
+static TChartSettings DefaultChartSettings()
 {
     TChartSettings s;
     s.Color = clWhite;
     s.MarginLeft = s.MarginRight = DefaultMarginHorizontal;
     s.MarginTop = s.MarginBottom = DefaultMarginVertical;
 
-    s.Title.Visible = false;
+    s.Title.Visible = true;
     s.Title.Font = PixelFont(QString::fromLatin1(FontFamily), TitleFontPixels, fsBold);
 
     s.Legend.Visible = true;
@@ -132,11 +98,38 @@ TChartSettings SheetChartSettings()
     s.Legend.FrameColor = clBlack;
     s.Legend.FrameWidth = 1;
 
-    s.Pie.RotationAngle = PieRotationAngle;
-    s.Pie.ExplodeBiggest = PieExplodeBiggest;
     s.Pie.PenVisible = true;
     s.Pie.PenColor = clBlack;
     s.Pie.PenWidth = 1;
+    return s;
+}
+
+TChartSettings MainChartSettings()
+{
+    TChartSettings s = DefaultChartSettings();
+    s.MarginLeft = s.MarginRight = s.MarginTop = s.MarginBottom = MainMargin;
+
+    s.Title.Text = QStringList{QStringLiteral(" ")};
+    s.Title.FontColor = clMaroon;
+    s.Title.Gap = MainTitleGap;
+
+    s.Legend.ColorWidth = MainLegendColorWidth;
+    s.Legend.ShadowColor = MainLegendShadowColor;
+    s.Legend.VertMargin = MainLegendVertMargin;
+
+    s.Pie.RotationAngle = PieRotationAngle;
+    s.Pie.ExplodeBiggest = PieExplodeBiggest;
+    s.Pie.PenVisible = false;
+    s.Pie.PenColor = MainPiePenColor;
+    return s;
+}
+
+TChartSettings SheetChartSettings()
+{
+    TChartSettings s = DefaultChartSettings();
+    s.Title.Visible = false;
+    s.Pie.RotationAngle = PieRotationAngle;
+    s.Pie.ExplodeBiggest = PieExplodeBiggest;
     return s;
 }
 
