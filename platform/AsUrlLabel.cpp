@@ -61,33 +61,19 @@ void TAsUrlLabel::leaveEvent(QEvent *event)
     repaint();
 }
 
-// A click is a left press and its release over the link. The second press of
-// a double click starts none, so a double click opens the address once.
 void TAsUrlLabel::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    pressed_ = true;
-    event->accept();
+    click_.Press(event);
 }
 
 void TAsUrlLabel::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    event->setAccepted(event->button() == Qt::LeftButton);
+    click_.DoubleClick(event);
 }
 
 void TAsUrlLabel::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    const bool click = pressed_ && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (click)
+    if (click_.Release(event, rect()))
         Dispatch([this] { Open(); });
 }
 

@@ -3,6 +3,8 @@
 // and opens its address on a left click.
 #pragma once
 
+#include "Click.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -53,6 +55,6 @@ private:
     };
     QString url_;
     bool hovered_ = false;
-    bool pressed_ = false;
+    TLeftClick click_;
     Look normal_;
 };

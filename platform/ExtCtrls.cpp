@@ -105,33 +105,19 @@ void TImage::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, shown_);
 }
 
-// A click is a left press and its release over the picture. The second press
-// of a double click starts none, so a double click runs OnClick once.
 void TImage::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    pressed_ = true;
-    event->accept();
+    click_.Press(event);
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    event->setAccepted(event->button() == Qt::LeftButton);
+    click_.DoubleClick(event);
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    const bool click = pressed_ && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (click && OnClick)
+    if (click_.Release(event, rect()) && OnClick)
         Dispatch([this] { OnClick(this); });
 }
 

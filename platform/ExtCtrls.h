@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "Classes.h"
+#include "Click.h"
 #include "Graphics.h"
 
 enum TCursor { crDefault, crArrow, crHandPoint };
@@ -56,5 +57,5 @@ private:
     QPixmap shown_;
     bool transparent_ = false;
     bool autoSize_ = false;
-    bool pressed_ = false;
+    TLeftClick click_;
 };
