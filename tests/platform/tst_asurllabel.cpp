@@ -7,6 +7,7 @@
 #include "AsUrlLabel.h"
 #include "Fonts.h"
 #include "Forms.h"
+#include "Surface.h"
 
 namespace {
 
@@ -15,20 +16,6 @@ const QColor Ivory(255, 255, 232);
 const QColor PaleYellow(255, 255, 128);
 constexpr TColor IvoryNumber = 15269887;
 
-struct Surface : QWidget {
-    int presses = 0;
-    int menus = 0;
-    Surface()
-    {
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Ground);
-        setPalette(p);
-        resize(300, 80);
-    }
-    void mousePressEvent(QMouseEvent *) override { ++presses; }
-    void contextMenuEvent(QContextMenuEvent *) override { ++menus; }
-};
 
 // The main window's e-mail link: ivory, middle; pale yellow and underlined
 // under the mouse.
@@ -112,7 +99,7 @@ void TestAsUrlLabel::initTestCase()
 
 void TestAsUrlLabel::hoverLook()
 {
-    Surface surface;
+    Surface surface(Ground, {300, 80});
     TAsUrlLabel *link = emailLink(&surface);
     QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
 
@@ -144,7 +131,7 @@ void TestAsUrlLabel::hoverLook()
 
 void TestAsUrlLabel::hoverFollowsTheMouse()
 {
-    Surface surface;
+    Surface surface(Ground, {300, 80});
     TAsUrlLabel *link = emailLink(&surface);
     surface.show();
     QVERIFY(QTest::qWaitForWindowExposed(&surface));
@@ -161,7 +148,7 @@ void TestAsUrlLabel::hoverFollowsTheMouse()
 // the mouse came is the one it gets back, whatever its hover settings.
 void TestAsUrlLabel::hoverSettingsRestored()
 {
-    Surface surface;
+    Surface surface(Ground, {300, 80});
     auto *link = new TAsUrlLabel(&surface);
     link->SetBounds(10, 10, 206, 18);
     link->SetFont(PixelFont(QStringLiteral("Arial"), 16));
@@ -206,7 +193,7 @@ void TestAsUrlLabel::leftClickOpensTheUrl()
     QFETCH(QString, url);
     QFETCH(QString, opened);
     Recorder recorder;
-    Surface surface;
+    Surface surface(Ground, {300, 80});
     TAsUrlLabel *link = emailLink(&surface);
     link->SetUrl(url);
     const QString caption = link->Caption();
@@ -223,7 +210,7 @@ void TestAsUrlLabel::leftClickOpensTheUrl()
 void TestAsUrlLabel::onlyAWholeLeftClickOpens()
 {
     Recorder recorder;
-    Surface surface;
+    Surface surface(Ground, {300, 80});
     TAsUrlLabel *link = emailLink(&surface);
 
     // A double click: press, release, the second press, release.
@@ -244,7 +231,7 @@ void TestAsUrlLabel::onlyAWholeLeftClickOpens()
 void TestAsUrlLabel::rightClickGoesToTheWindow()
 {
     Recorder recorder;
-    Surface surface;
+    Surface surface(Ground, {300, 80});
     TAsUrlLabel *link = emailLink(&surface);
 
     QTest::mouseClick(link, Qt::RightButton, {}, QPoint(10, 10));

@@ -9,26 +9,13 @@
 
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Surface.h"
 
 namespace {
 
 const QColor Ground(20, 60, 140);
 const QColor Magenta(255, 0, 255);
 
-struct Surface : QWidget {
-    int presses = 0;
-    int menus = 0;
-    Surface()
-    {
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Ground);
-        setPalette(p);
-        resize(200, 100);
-    }
-    void mousePressEvent(QMouseEvent *) override { ++presses; }
-    void contextMenuEvent(QContextMenuEvent *) override { ++menus; }
-};
 
 const QColor TopRow(128, 128, 128);
 
@@ -80,7 +67,7 @@ void TestImage::keyColourSeeThrough()
 {
     QFETCH(QColor, key);
     QFETCH(QColor, glyph);
-    Surface surface;
+    Surface surface(Ground, {200, 100});
     auto *image = new TImage(&surface);
     image->SetPicture(buttonPicture(key, glyph));
     image->SetAutoSize(true);
@@ -106,7 +93,7 @@ void TestImage::keyColourSeeThrough()
 
 void TestImage::opaqueAtItsOwnSize()
 {
-    Surface surface;
+    Surface surface(Ground, {200, 100});
     auto *image = new TImage(&surface);
     image->SetBounds(10, 10, 120, 60);
     image->SetPicture(buttonPicture(Magenta, Qt::green));
@@ -161,7 +148,7 @@ void TestImage::unreadablePictureIsAnError()
 
 void TestImage::clickRunsOnClick()
 {
-    Surface surface;
+    Surface surface(Ground, {200, 100});
     auto *image = new TImage(&surface);
     image->SetBounds(391 - 300, 46, 48, 25);
     image->SetPicture(buttonPicture(Magenta, Qt::green));
@@ -202,7 +189,7 @@ void TestImage::handlerErrorGoesToTheErrorDisplay()
 
 void TestImage::withoutHandlerAndRightClick()
 {
-    Surface surface;
+    Surface surface(Ground, {200, 100});
     auto *logo = new TImage(&surface);
     logo->SetBounds(10, 10, 70, 70);
     logo->SetPicture(buttonPicture(Magenta, Qt::green));

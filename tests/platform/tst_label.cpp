@@ -8,6 +8,7 @@
 
 #include "Fonts.h"
 #include "Forms.h"
+#include "Surface.h"
 #include "Label.h"
 #include "Label3D.h"
 
@@ -15,21 +16,6 @@ namespace {
 
 const QColor Ground(20, 60, 140);
 
-// A coloured surface that notes the mouse and menu events reaching it.
-struct Surface : QWidget {
-    int presses = 0;
-    int menus = 0;
-    Surface()
-    {
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Ground);
-        setPalette(p);
-        resize(240, 120);
-    }
-    void mousePressEvent(QMouseEvent *) override { ++presses; }
-    void contextMenuEvent(QContextMenuEvent *) override { ++menus; }
-};
 
 QImage shot(QWidget &widget)
 {
@@ -135,7 +121,7 @@ void TestLabel::placement()
     QFETCH(int, layout);
     QFETCH(QString, caption);
 
-    Surface surface;
+    Surface surface(Ground, {240, 120});
     auto *label = new TLabel(&surface);
     const QFont font = PixelFont(QStringLiteral("Arial"), 11);
     const QRect box(30, 40, 151, 21);
@@ -164,7 +150,7 @@ void TestLabel::placement()
 
 void TestLabel::paintsNothingAroundItsText()
 {
-    Surface surface;
+    Surface surface(Ground, {240, 120});
     auto *label = new TLabel(&surface);
     label->SetBounds(20, 20, 200, 40);
     label->SetFont(PixelFont(QStringLiteral("Arial"), 16, fsBold));
@@ -212,7 +198,7 @@ void TestLabel::autoSize()
     QFETCH(QPoint, topLeft);
     QFETCH(QSize, size);
     const int right = 100; // the right edge of the box before sizing
-    Surface surface;
+    Surface surface(Ground, {240, 120});
     auto *label = new TLabel(&surface);
     label->SetBounds(topLeft.x(), topLeft.y(), wordWrap ? size.width() : right - topLeft.x(), 5);
     label->SetFont(PixelFont(QStringLiteral("Arial"), 16, fsBold));
@@ -235,7 +221,7 @@ void TestLabel::autoSize()
 
 void TestLabel::mouseGoesOnToTheWindow()
 {
-    Surface surface;
+    Surface surface(Ground, {240, 120});
     auto *label = new TLabel(&surface);
     label->SetBounds(10, 10, 100, 20);
     label->SetCaption(QStringLiteral("Calculer"));
@@ -263,7 +249,7 @@ void TestLabel::shadowUnderTheCaption_data()
 void TestLabel::shadowUnderTheCaption()
 {
     QFETCH(uint, shadowColor);
-    Surface surface;
+    Surface surface(Ground, {240, 120});
     surface.resize(400, 120);
     auto *label = new TLabel3D(&surface);
     const QRect box(28, 14, 309, 83);
@@ -310,7 +296,7 @@ void TestLabel::shadowUnderTheCaption()
 
 void TestLabel::shadowedCaptionWraps()
 {
-    Surface surface;
+    Surface surface(Ground, {240, 120});
     auto *label = new TLabel3D(&surface);
     label->SetBounds(0, 0, 240, 120);
     label->SetFont(PixelFont(QStringLiteral("Arial"), 24));
