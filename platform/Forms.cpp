@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -146,6 +148,11 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     Application = this;
     InstallFontSubstitutions();
+    // Qt's own texts (a field's edit menu, the OK of a box) in French, as
+    // every text of the program.
+    if (translator_.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&translator_);
     setQuitOnLastWindowClosed(false);
     connect(this, &QGuiApplication::focusWindowChanged, this, &TApplication::focusWindowChanged);
 }
@@ -208,8 +215,11 @@ void TApplication::Terminate()
 
 void TApplication::focusWindowChanged(QWindow *window)
 {
-    if (!window)
-        return; // focus left the program: the last kind is kept
+    // Focus leaving the program keeps the last kind; so do the pop-ups of
+    // Qt's own controls (a list's drop-down, a field's edit menu), which are
+    // part of the window that opened them.
+    if (!window || window->type() == Qt::Popup || window->type() == Qt::ToolTip)
+        return;
     const QWindow *mainWindow = mainForm_ ? mainForm_->windowHandle() : nullptr;
     if (window == mainWindow) {
         const bool activates = lastFocus_ == FocusKind::None || lastFocus_ == FocusKind::NonModal;

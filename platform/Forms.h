@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 
 #include <exception>
@@ -133,6 +134,7 @@ private:
     void registerForm(TForm *form);
     void focusWindowChanged(QWindow *window);
 
+    QTranslator translator_;
     std::vector<QObject *> owned_;
     TForm *mainForm_ = nullptr;
     bool terminated_ = false;

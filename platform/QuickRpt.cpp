@@ -64,11 +64,37 @@ QString printerFailure(const QString &printer, const QString &reason)
     return QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : %2").arg(printer, reason);
 }
 
+// Why the spooler refused, in French; the spooler's own words only for the
+// rare statuses without a reason of ours.
 QString lastCupsError()
 {
+    switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+        return QStringLiteral("l'imprimante n'accepte pas de travaux");
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        return QStringLiteral("l'imprimante est introuvable");
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+        return QStringLiteral("le service d'impression ne répond pas");
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+        return QStringLiteral("le service d'impression refuse l'accès");
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+        return QStringLiteral("l'imprimante est occupée ou arrêtée");
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+        return QStringLiteral("l'imprimante refuse le document");
+    default:
+        break;
+    }
     const char *text = cupsLastErrorString();
-    return text && *text ? QString::fromUtf8(text) : QStringLiteral("erreur du système d'impression");
+    return text && *text ? QStringLiteral("erreur du système d'impression (%1)").arg(QString::fromUtf8(text))
+                         : QStringLiteral("erreur du système d'impression");
 }
+
+// Whether the spooler answered once in this run: an empty list of printers
+// then means it has gone away, not that the machine has none.
+bool spoolerAnswered = false;
 
 struct TQRJob {
     QString Printer;
@@ -364,8 +390,20 @@ void TQuickRep::Print()
     } done{printing_};
 
     const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    if (printers.isEmpty())
+    if (printers.isEmpty()) {
+        // No printer at all prints nothing, silently; a spooler that answered
+        // before and no longer does is a failure the user must see.
+        if (spoolerAnswered) {
+            cups_dest_t *dests = nullptr;
+            const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+            cupsFreeDests(count, dests);
+            if (count == 0 && cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+                throw EPrinter(QStringLiteral("Impossible d'imprimer : le service d'impression ne répond pas")
+                                   .toStdString());
+        }
         return;
+    }
+    spoolerAnswered = true;
     QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (printer.isNull())
         printer = printers.first();

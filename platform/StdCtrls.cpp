@@ -2,6 +2,7 @@
 #include "StdCtrls.h"
 
 #include <QContextMenuEvent>
+#include <QStyledItemDelegate>
 
 #include <QDrag>
 #include <QInputMethodEvent>
@@ -259,6 +260,29 @@ void TEdit::inputMethodEvent(QInputMethodEvent *event)
 TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
+}
+
+namespace {
+
+// Draws the list's items as usual, at a fixed height.
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    FixedHeightDelegate(const TComboBox *box, QObject *parent) : QStyledItemDelegate(parent), box_(box) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), box_->ItemHeight()};
+    }
+
+private:
+    const TComboBox *box_;
+};
+
+} // namespace
+
+void TComboBox::SetItemHeight(int height)
+{
+    itemHeight_ = height;
+    setItemDelegate(new FixedHeightDelegate(this, this));
 }
 
 void TComboBox::contextMenuEvent(QContextMenuEvent *event)

@@ -101,10 +101,16 @@ public:
     void SetItemIndex(int index) { setCurrentIndex(index); }
     // The selected item's text; empty while none is selected.
     QString Text() const { return currentIndex() < 0 ? QString() : currentText(); }
+    // The height of each item of the drop-down list, in pixels.
+    void SetItemHeight(int height);
+    int ItemHeight() const { return itemHeight_; }
 
 protected:
     // The list has no menu of its own: the request goes on to the window.
     void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    int itemHeight_ = 0;
 };
 
 class TButton : public QPushButton {

@@ -6,6 +6,8 @@
 // colours sampled in the rendered page.
 #include <QtTest>
 
+#include <cups/cups.h>
+
 #include <QDate>
 #include <QDir>
 #include <QImage>
@@ -158,6 +160,7 @@ private slots:
     void twoPrintsGiveTwoIdenticalJobs();
     void rejectingQueueShowsError();
     void noPrinterPrintsNothing();
+    void spoolerGoneShowsError();
     void withoutDefaultTheFirstPrinterServes();
     void afterNouveau();
 
@@ -458,8 +461,9 @@ void TestSheetPrint::rejectingQueueShowsError()
     runAdmin(QStringLiteral("cupsaccept"), {queue_});
     QCOMPARE(errors_.size(), 1);
     qInfo("error display: %s", qPrintable(errors_.first()));
-    QVERIFY2(errors_.first().startsWith(QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : ").arg(queue_)),
-             qPrintable(errors_.first()));
+    QCOMPARE(errors_.first(),
+             QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : l'imprimante n'accepte pas de travaux.")
+                 .arg(queue_));
     QCOMPARE(spooledJobCount(), before);
     QVERIFY(!QuickReportImage->Printing());
 
@@ -485,6 +489,21 @@ void TestSheetPrint::noPrinterPrintsNothing()
     QCOMPARE(QDir(capture_).entryList({QStringLiteral("*.title")}, QDir::Files).size(), captured_);
     // Back again, but no longer the spooler's default.
     runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue_, QStringLiteral("-E"), QStringLiteral("-v"), uri});
+}
+
+// The spooler answered earlier in the run; once it has gone away a print is
+// an error on the display, and the program goes on.
+void TestSheetPrint::spoolerGoneShowsError()
+{
+    const QByteArray server = cupsServer();
+    const QByteArray gone = QFile::encodeName(work_.filePath(QStringLiteral("no-spooler.sock")));
+    cupsSetServer(gone.constData());
+    const int before = spooledJobCount();
+    print(mrYes);
+    cupsSetServer(server.constData());
+    QCOMPARE(errors_, QStringList{QStringLiteral("Impossible d'imprimer : le service d'impression ne répond pas.")});
+    QCOMPARE(spooledJobCount(), before);
+    QVERIFY(!QuickReportImage->Printing());
 }
 
 void TestSheetPrint::withoutDefaultTheFirstPrinterServes()

@@ -311,8 +311,8 @@ void TestTextFader::verticalOffset_data()
 {
     QTest::addColumn<int>("textHeight");
     QTest::addColumn<int>("top");
-    QTest::newRow("one line, odd difference") << 13 << 6;
-    QTest::newRow("one line, odd difference, rounded down") << 12 << 6;
+    QTest::newRow("one line, even difference") << 13 << 6;
+    QTest::newRow("one line, odd difference, truncated") << 12 << 6;
     QTest::newRow("fills the area") << 25 << 0;
     QTest::newRow("one pixel taller: truncated to 0, not -1") << 26 << 0;
     QTest::newRow("three taller: -1, not -2") << 28 << -1;
@@ -351,6 +351,22 @@ void TestTextFader::textPlacement()
     QVERIFY(right >= 0);
     QVERIFY2(std::abs(left - (shortLine.width() - 1 - right)) <= 1,
              qPrintable(QStringLiteral("ink from %1 to %2").arg(left).arg(right)));
+
+    // Vertically: the one line stands (25 - line height) / 2 below the top,
+    // the rows of ink those of the line drawn there by hand.
+    const QFont font = PixelFont("Liberation Sans", 11);
+    const QFontMetrics metrics(font);
+    QImage byHand(shortLine.size(), QImage::Format_RGB32);
+    byHand.fill(background);
+    {
+        QPainter painter(&byHand);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, (byHand.height() - metrics.height()) / 2, byHand.width(), metrics.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("HHH"));
+    }
+    QVERIFY((byHand.height() - metrics.height()) / 2 > 0);
+    QCOMPARE(inkRows(shortLine, background), inkRows(byHand, background));
 
     // A line wider than the area wraps at a blank onto a second line.
     const QString longLine = QStringLiteral("DIPLOME INTER UNIVERSITAIRE DE TRAUMATOLOGIE DU SPORT ET MEDECINE");

@@ -5,7 +5,11 @@
 
 #include <QDate>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QDialog>
+#include <QMenu>
+
+#include <memory>
 
 #include "Dialogs.h"
 #include "Forms.h"
@@ -26,6 +30,7 @@ private slots:
     void quitQuestion_data();
     void quitQuestion();
     void modalBoxDoesNotRecompute();
+    void popupsDoNotRecompute();
     void emptySkinfoldShowsErrorAndKeepsFields();
     void firstFocusAndTabOrder();
     void skinfoldDigitFilter_data();
@@ -35,8 +40,11 @@ private slots:
     void rightClick();
     void pictureRunsCommandCaptionDoesNot();
     void chartTitleFromCreation();
+    void editMenuInFrench();
 
 private:
+    void markForRecompute();
+
     QStringList errors_;
     QStringList questions_;
     int answer_ = mrNo;
@@ -112,6 +120,7 @@ void TestPrincipal::nouveau()
     QCOMPARE(Form1->Edit2->Text(), QStringLiteral("00"));
     QCOMPARE(Form1->Edit1->Text(), QStringLiteral("00"));
     QCOMPARE(Form1->Edit5->Text(), QStringLiteral("00"));
+    QCOMPARE(Form1->Edit9->Text(), QStringLiteral(" , ")); // the empty mask's text
     QCOMPARE(Form1->Edit12->Text(), QString());
     QCOMPARE(Form1->ComboBox1->Text(), QStringLiteral("Masculin"));
     QCOMPARE(Form1->Edit13->Text(), QStringLiteral("00"));
@@ -157,9 +166,18 @@ void TestPrincipal::quitQuestion()
     QCOMPARE(Form1->Edit13->Text(), total);
 }
 
+// A run of the computation would overwrite the marker left in Edit13.
+void TestPrincipal::markForRecompute()
+{
+    Form1->Edit2->SetText(QStringLiteral("9"));
+    Form1->Edit1->SetText(QStringLiteral("9"));
+    Form1->Edit5->SetText(QStringLiteral("9"));
+    Form1->Edit13->SetText(QStringLiteral("marque"));
+}
+
 void TestPrincipal::modalBoxDoesNotRecompute()
 {
-    Form1->Edit2->SetText(QStringLiteral("99"));
+    markForRecompute();
     {
         QDialog box(Form1);
         box.setModal(true);
@@ -170,7 +188,33 @@ void TestPrincipal::modalBoxDoesNotRecompute()
     Form1->activateWindow();
     QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
     QTest::qWait(50);
-    QVERIFY(Form1->Edit13->Text() != QStringLiteral("117"));
+    QCOMPARE(Form1->Edit13->Text(), QStringLiteral("marque"));
+}
+
+// The sex selector's drop-down and a field's edit menu are pop-ups of the
+// main window: closing them does not activate it anew.
+void TestPrincipal::popupsDoNotRecompute()
+{
+    markForRecompute();
+    Form1->ComboBox1->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTRY_VERIFY(QGuiApplication::focusWindow() != Form1->windowHandle());
+    // Its two items, 13 pixels high each.
+    QAbstractItemView *list = Form1->ComboBox1->view();
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(list->visualRect(list->model()->index(0, 0)).height(), 13);
+    Form1->ComboBox1->hidePopup();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), Form1->EditPRENOM->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(Form1->EditPRENOM, &menu);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QApplication::activePopupWidget()->close();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+    QTest::qWait(50);
+    QCOMPARE(Form1->Edit13->Text(), QStringLiteral("marque"));
+    Form1->activateWindow();
+    QTRY_VERIFY(Form1->isActiveWindow());
 }
 
 void TestPrincipal::emptySkinfoldShowsErrorAndKeepsFields()
@@ -303,6 +347,16 @@ void TestPrincipal::chartTitleFromCreation()
     Form1->EditNOM->SetText(QStringLiteral("AUTRE"));
     Form1->Image3Click(nullptr);
     QCOMPARE(Form1->Chart1->TitleText().value(0), QStringLiteral("VELMONDE Rizararu"));
+}
+
+void TestPrincipal::editMenuInFrench()
+{
+    std::unique_ptr<QMenu> menu(Form1->EditPRENOM->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << action->text().section(QLatin1Char('\t'), 0, 0); // without the shortcut
+    QVERIFY2(texts.contains(QStringLiteral("Co&ller")), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(texts.contains(QStringLiteral("Tout sélectionner")));
 }
 
 int main(int argc, char **argv)

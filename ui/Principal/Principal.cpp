@@ -210,7 +210,6 @@ void TForm1::createPaintedElements()
     Label21->SetCaption(QStringLiteral("Calcul de la masse grasse"));
     Label21->SetFont(PixelFont(Arial, 24));
     Label21->SetFontColor(Ivory);
-    Label21->SetLayout(tlCenter);
 
     for (const LabelRow &row : Captions)
         label(row);
@@ -221,7 +220,6 @@ void TForm1::createPaintedElements()
     Label1->SetFont(PixelFont(Arial, 16, fsBold));
     Label1->SetFontColor(Ivory);
     Label1->SetAlignment(taCenter);
-    Label1->SetLayout(tlCenter);
 
     AsUrlLabel2 = new TAsUrlLabel(this);
     AsUrlLabel2->SetBounds(201, 432, 231, 22);
@@ -306,6 +304,7 @@ void TForm1::createWindowedElements()
 
     ComboBox1 = field(new TComboBox(this), 250, Label6->Caption());
     ComboBox1->SetItems({QStringLiteral("Masculin"), QStringLiteral("Féminin")});
+    ComboBox1->SetItemHeight(13);
 
     const auto skinfold = [&](int top, const QString &caption, const char *text,
                               void (TForm1::*keyPress)(QObject *, char16_t &)) {
@@ -389,6 +388,7 @@ void TForm1::Image3Click(QObject *)
     Edit2->SetText(QStringLiteral("00"));
     Edit1->SetText(QStringLiteral("00"));
     Edit5->SetText(QStringLiteral("00"));
+    Edit9->SetText(QString());
     Edit12->SetText(QString());
     ComboBox1->SetItemIndex(0);
     Edit13->SetText(QStringLiteral("00"));

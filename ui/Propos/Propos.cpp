@@ -22,7 +22,7 @@ const char *const kTitles[] = {
     "Diplôme universitaire d'évaluation de la condition physique",
     "Médecin fédéral, suivi des sportifs de haut niveau",
     "Ancien attaché des hôpitaux, service de médecine du sport",
-    "Membre de la Société française de médecine du sport",
+    "Membre d'une société savante de médecine du sport",
 };
 
 template <class Label>
