@@ -41,6 +41,7 @@ private slots:
     void pictureRunsCommandCaptionDoesNot();
     void chartTitleFromCreation();
     void editMenuInFrench();
+    void accessibleNames();
 
 private:
     void markForRecompute();
@@ -357,6 +358,26 @@ void TestPrincipal::editMenuInFrench()
         texts << action->text().section(QLatin1Char('\t'), 0, 0); // without the shortcut
     QVERIFY2(texts.contains(QStringLiteral("Co&ller")), qPrintable(texts.join(QLatin1Char('|'))));
     QVERIFY(texts.contains(QStringLiteral("Tout sélectionner")));
+}
+
+// What a screen reader reads: each field by its caption, each picture button
+// by its command, the chart by its two shares.
+void TestPrincipal::accessibleNames()
+{
+    const QList<QPair<QWidget *, QString>> named = {
+        {Form1->EditNOM, "Nom"}, {Form1->EditNAISSANCE, "Date de naissance"},
+        {Form1->ComboBox1, "Sexe"}, {Form1->Edit2, "Pli tricipital"}, {Form1->Edit13, "Total des plis"},
+        {Form1->Edit12, "Masse grasse"}, {Form1->Image3, "Nouveau"}, {Form1->Image9, "Calculer"},
+        {Form1->Image11, "Imprimer"}, {Form1->Image7, "A propos"}, {Form1->Image8, "Quitter"}};
+    for (const auto &[widget, name] : named)
+        QCOMPARE(widget->accessibleName(), name);
+
+    Form1->Edit2->SetText(QStringLiteral("6"));
+    Form1->Edit1->SetText(QStringLiteral("10"));
+    Form1->Edit5->SetText(QStringLiteral("8"));
+    Form1->ComboBox1->SetItemIndex(1);
+    Form1->Image9Click(nullptr);
+    QCOMPARE(Form1->Chart1->accessibleName(), QStringLiteral("MASSE GRASSE 17,2 %, MASSE NON GRASSE 82,8 %"));
 }
 
 int main(int argc, char **argv)
