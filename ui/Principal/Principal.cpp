@@ -73,10 +73,6 @@ void runAssessment(TForm1 &form)
     assessment::compute(fields, series, FrenchFormatSettings());
 }
 
-} // namespace
-
-namespace {
-
 // The window as designed, at 96 pixels per inch.
 constexpr int DesignWidth = 633;
 constexpr int DesignHeight = 472;
