@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Startup.h"
+
+#include <QIcon>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <typeinfo>
+
+#include <cxxabi.h>
+
+#include "Forms.h"
+#include "Impression.h"
+#include "Pictures.h"
+#include "Principal.h"
+#include "Propos.h"
+
+namespace Startup {
+
+namespace {
+
+// The demangled name of the exception being handled.
+QString errorKind()
+{
+    const std::type_info *type = abi::__cxa_current_exception_type();
+    if (!type)
+        return QStringLiteral("Exception");
+    int status = 0;
+    char *name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    const QString kind = QString::fromLatin1(status == 0 && name ? name : type->name());
+    std::free(name);
+    return kind;
+}
+
+// Called while the exception is being handled: its type names the kind.
+int reportFailure(const QString &message)
+{
+    const QString text = QStringLiteral("Exception %1 dans le module %2.\n%3")
+                             .arg(errorKind(), QCoreApplication::applicationFilePath(), message);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Erreur d'application"), text, QMessageBox::Ok);
+    box.exec();
+    return 1;
+}
+
+} // namespace
+
+void PrepareApplication(TApplication &application)
+{
+    application.HelpFile = QStringLiteral("C:\\Quobelin\\Quobelin.hlp");
+    application.Title = QStringLiteral("QUOBelin ( Version 1.1 )");
+    QIcon icon(QString::fromLatin1(Pictures::Icon32));
+    icon.addFile(QString::fromLatin1(Pictures::Icon128));
+    application.SetIcon(icon);
+}
+
+void CreateProgramObjects()
+{
+    Application->CreateForm(Form1);
+    Application->CreateForm(QuickReportImage);
+    Application->CreateForm(ProposForm);
+}
+
+int Run(TApplication &application, const std::function<void()> &createObjects)
+{
+    try {
+        createObjects();
+    } catch (const std::exception &e) {
+        return reportFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return reportFailure(QString());
+    }
+    application.Run();
+    application.DestroyObjects();
+    return 0;
+}
+
+} // namespace Startup

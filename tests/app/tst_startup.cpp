@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main block's sequence as the program runs it: a creation that fails
+// gives the "Erreur d'application" report and the result 1 before any window
+// shows; a normal run shows the main window, ends on the termination
+// request with 0 and destroys the objects, the last created first.
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+#include <new>
+
+#include "Forms.h"
+#include "Impression.h"
+#include "Principal.h"
+#include "Propos.h"
+#include "Startup.h"
+#include "SysUtils.h"
+
+namespace {
+
+// A form whose construction fails the way the test asks.
+class TFailingForm : public TForm {
+public:
+    TFailingForm() { Failure(); }
+    static std::function<void()> Failure;
+};
+std::function<void()> TFailingForm::Failure;
+TFailingForm *FailingForm = nullptr;
+
+// What the report showed, read from the box while it is up.
+struct Report {
+    bool shown = false;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    QStringList otherWindows; // visible besides the box
+};
+
+// Watches for the report's box, reads it and presses its OK button; a
+// watchdog ends a loop left waiting.
+void answerReport(Report &report)
+{
+    auto *poll = new QTimer(qApp);
+    auto *deadline = new QElapsedTimer;
+    deadline->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, deadline, &report] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            report.shown = true;
+            report.caption = box->windowTitle();
+            report.text = box->text();
+            report.icon = box->icon();
+            report.buttons = int(box->buttons().size());
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w != box && w->isVisible())
+                    report.otherWindows << w->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        } else if (deadline->elapsed() < 5000) {
+            return;
+        } else {
+            QCoreApplication::exit(3);
+        }
+        poll->deleteLater();
+        delete deadline;
+    });
+    poll->start(20);
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    // First: the first activation is the first focus the program ever gets.
+    void normalRun();
+    void failingCreation_data();
+    void failingCreation();
+};
+
+void TestStartup::initTestCase()
+{
+    Startup::PrepareApplication(*Application);
+    QCOMPARE(Application->Title, QStringLiteral("QUOBelin ( Version 1.1 )"));
+}
+
+void TestStartup::cleanup()
+{
+    Application->DestroyObjects();
+}
+
+void TestStartup::failingCreation_data()
+{
+    QTest::addColumn<int>("failing"); // which of the three creations fails
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("main window, conversion error") << 0 << "EConvertError"
+                                                   << "'x' n'est pas une valeur entière correcte";
+    QTest::newRow("sheet, out of memory") << 1 << "std::bad_alloc" << "std::bad_alloc";
+    QTest::newRow("About box, not a standard exception") << 2 << "int" << "";
+}
+
+void TestStartup::failingCreation()
+{
+    QFETCH(int, failing);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    TFailingForm::Failure = [kind] {
+        if (kind == QLatin1String("EConvertError"))
+            throw EConvertError("'x' n'est pas une valeur entière correcte");
+        if (kind == QLatin1String("std::bad_alloc"))
+            throw std::bad_alloc();
+        throw 42;
+    };
+    // The program's sequence with one step replaced by a failing creation.
+    bool laterStepRan = false;
+    const auto createObjects = [&] {
+        if (failing == 0)
+            Application->CreateForm(FailingForm);
+        else
+            Application->CreateForm(Form1);
+        if (failing == 1)
+            Application->CreateForm(FailingForm);
+        else
+            Application->CreateForm(QuickReportImage);
+        if (failing == 2)
+            Application->CreateForm(FailingForm);
+        else
+            Application->CreateForm(ProposForm);
+        laterStepRan = true;
+    };
+
+    Report report;
+    answerReport(report);
+    const int result = Startup::Run(*Application, createObjects);
+
+    QCOMPARE(result, 1);
+    QVERIFY(report.shown);
+    QCOMPARE(report.caption, QStringLiteral("Erreur d'application"));
+    QCOMPARE(report.icon, QMessageBox::Critical);
+    QCOMPARE(report.buttons, 1);
+    QCOMPARE(report.text, QStringLiteral("Exception %1 dans le module %2.\n%3")
+                              .arg(kind, QCoreApplication::applicationFilePath(), message));
+    // Before the event loop: no window of the program is on screen.
+    QVERIFY2(report.otherWindows.isEmpty(), qPrintable(report.otherWindows.join(QLatin1String(", "))));
+    QVERIFY(!laterStepRan);
+}
+
+void TestStartup::normalRun()
+{
+    QStringList destroyed;
+    bool mainWindowShown = false;
+    QString total;
+    const auto createObjects = [&] {
+        Startup::CreateProgramObjects();
+        QObject::connect(ProposForm, &QObject::destroyed, [&] { destroyed << QStringLiteral("ProposForm"); });
+        QObject::connect(QuickReportImage, &QObject::destroyed,
+                         [&] { destroyed << QStringLiteral("QuickReportImage"); });
+        QObject::connect(Form1, &QObject::destroyed, [&] { destroyed << QStringLiteral("Form1"); });
+        // Once the loop runs: the window is up and has computed; then the
+        // termination request.
+        QTimer::singleShot(0, [&] {
+            (void)QTest::qWaitFor([] { return Form1->Edit13->Text() == QLatin1String("24"); }, 3000);
+            mainWindowShown = Form1->isVisible() && !ProposForm->isVisible();
+            total = Form1->Edit13->Text();
+            Application->Terminate();
+        });
+    };
+    const int result = Startup::Run(*Application, createObjects);
+    QCOMPARE(result, 0);
+    QVERIFY(mainWindowShown);
+    QCOMPARE(total, QStringLiteral("24"));
+    QCOMPARE(destroyed, (QStringList{QStringLiteral("ProposForm"), QStringLiteral("QuickReportImage"),
+                                     QStringLiteral("Form1")}));
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_startup.moc"
