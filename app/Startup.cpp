@@ -11,6 +11,7 @@
 
 #include <cxxabi.h>
 
+#include "CloseRequest.h"
 #include "Forms.h"
 #include "Impression.h"
 #include "Pictures.h"
@@ -54,6 +55,7 @@ void PrepareApplication(TApplication &application)
     QIcon icon(QString::fromLatin1(Pictures::Icon32));
     icon.addFile(QString::fromLatin1(Pictures::Icon128));
     application.SetIcon(icon);
+    InstallCloseRequestFilter(application);
 }
 
 void CreateProgramObjects()

@@ -10,7 +10,8 @@ class TApplication;
 
 namespace Startup {
 
-// The application's help file, title and icon.
+// The application's help file, title and icon; the main window's close
+// request taken even under a modal box.
 void PrepareApplication(TApplication &application);
 
 // The main window, the sheet and the About box, in that order.

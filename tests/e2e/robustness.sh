@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The real program against what a desktop can do to it: a second copy
+# started beside the first, text pasted through a field's edit menu, and the
+# window system's close request while a modal box is up.
+source "$E2E_DIR/lib.sh"
+
+SECOND_PID=""
+robustness_cleanup() {
+    [ -n "$SECOND_PID" ] && kill "$SECOND_PID" 2>/dev/null || true
+    e2e_cleanup
+}
+trap robustness_cleanup EXIT
+
+# The visible main window of one process.
+window_of() { # pid
+    local i id
+    for i in $(seq 1 100); do
+        id="$(xdotool search --all --onlyvisible --pid "$1" --name '^QUOBelin Version 2\.0' 2>/dev/null | head -1 || true)"
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    fail "no main window for process $1"
+}
+
+error_box_of() { # pid: the error display's box of that process, if shown
+    xdotool search --all --onlyvisible --pid "$1" --name '^QUOBelin \( Version 1\.1 \)' 2>/dev/null | head -1 || true
+}
+
+wait_pid_exit() { # pid: waits up to 10 s, sets RC
+    local i
+    for i in $(seq 1 100); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            RC=0
+            wait "$1" || RC=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "process $1 did not end"
+}
+
+e2e_start_xvfb
+
+# ---- A second copy beside the first: both run, each on its own.
+e2e_start_app
+FIRST="$E2E_WINDOW"
+"$QUOBELIN" >"$E2E_TMP/second.log" 2>&1 &
+SECOND_PID=$!
+SECOND="$(window_of "$SECOND_PID")"
+sleep 0.5
+check "two main windows" test "$(xdotool search --onlyvisible --name '^QUOBelin Version 2\.0' | wc -l)" = 2
+check "the second window is its own" test "$SECOND" != "$FIRST"
+check "no error box in either" test -z "$(error_box_of "$E2E_APP_PID")$(error_box_of "$SECOND_PID")"
+
+# An empty triceps field and "Calculer" in the second copy: its error box,
+# not the first's. Both windows lie at the same place; the second is on top.
+e2e_click "$SECOND" 200 284
+e2e_key "$SECOND" End BackSpace BackSpace
+e2e_click "$SECOND" 415 108
+for i in $(seq 1 50); do [ -n "$(error_box_of "$SECOND_PID")" ] && break; sleep 0.1; done
+check "the second copy shows its error" test -n "$(error_box_of "$SECOND_PID")"
+check "the first copy shows none" test -z "$(error_box_of "$E2E_APP_PID")"
+e2e_key "$(error_box_of "$SECOND_PID")" Return
+sleep 0.3
+
+# Closing the second leaves the first running.
+"$WM_DELETE" "$SECOND"
+wait_pid_exit "$SECOND_PID"
+SECOND_PID=""
+check "the second copy ended with 0" test "$RC" = 0
+check "the first copy still runs" e2e_app_alive
+check "its window is still shown" test "$(window_of "$E2E_APP_PID")" = "$FIRST"
+
+# ---- Text pasted into a skinfold field through its edit menu: the key
+# filter does not see it, closing the menu computes nothing, and "Calculer"
+# then reports the text that is not a number.
+W="$FIRST"
+e2e_click "$W" 200 185          # the first name field
+e2e_key "$W" End
+xdotool type --delay 50 "1a"
+e2e_key "$W" shift+Left shift+Left ctrl+c
+e2e_click "$W" 200 284          # the triceps field
+e2e_key "$W" End BackSpace BackSpace
+e2e_click "$W" 200 284 3        # its edit menu
+e2e_key "$W" l                  # "Co&ller", by its mnemonic
+sleep 0.5
+check "closing the edit menu computes nothing" test -z "$(error_box_of "$E2E_APP_PID")"
+e2e_click "$W" 415 108
+for i in $(seq 1 50); do [ -n "$(error_box_of "$E2E_APP_PID")" ] && break; sleep 0.1; done
+BOX="$(error_box_of "$E2E_APP_PID")"
+check "Calculer reports the pasted text" test -n "$BOX"
+e2e_key "$BOX" Return
+sleep 0.3
+check "still running after OK" e2e_app_alive
+
+# ---- The window system's close request while a modal box is up ends the
+# program with 0: first under the quit question, then under the About box.
+e2e_click "$W" 581 108
+Q="$(e2e_wait_window "Confirmation")"
+check "the quit question is up" test -n "$Q"
+"$WM_DELETE" "$W"
+e2e_wait_exit
+check "closed under the quit question: exit code 0" test "$E2E_RC" = 0
+
+e2e_start_app
+W="$E2E_WINDOW"
+e2e_click "$W" 526 108
+BOX="$(e2e_wait_window " A propos")"
+check "the About box is up" test -n "$BOX"
+"$WM_DELETE" "$W"
+e2e_wait_exit
+check "closed under the About box: exit code 0" test "$E2E_RC" = 0
