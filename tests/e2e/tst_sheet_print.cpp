@@ -444,7 +444,10 @@ void TestSheetPrint::twoPrintsGiveTwoIdenticalJobs()
     for (const CapturedJob &job : jobs) {
         QCOMPARE(job.title, JobTitle);
         QVERIFY(run(QStringLiteral("pdfinfo"), {job.pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
-        pages << run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), job.pdf, QStringLiteral("-")});
+        // The creation time differs when the two prints straddle a second.
+        static const QRegularExpression created(QStringLiteral("<meta name=\"CreationDate\"[^>]*>"));
+        pages << run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), job.pdf, QStringLiteral("-")})
+                     .remove(created);
     }
     QCOMPARE(pages[0], pages[1]);
     const QImage first = renderPage(jobs[0].pdf, work_.filePath(QStringLiteral("first")));
