@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -94,13 +95,24 @@ public:
     template <class T>
     void CreateForm(T *&reference)
     {
-        reference = nullptr;
+        // The storage comes first and the reference designates it while the
+        // constructor runs, so that the object can reach itself through it.
+        void *storage = ::operator new(sizeof(T));
+        reference = static_cast<T *>(storage);
+        T *object = nullptr;
         try {
-            reference = new T();
-            adopt(reference);
+            object = new (storage) T();
+        } catch (...) {
+            reference = nullptr;
+            ::operator delete(storage);
+            throw;
+        }
+        reference = object;
+        adopt(object);
+        try {
             if constexpr (std::is_base_of_v<TForm, T>) {
-                registerForm(reference);
-                reference->DoCreate();
+                registerForm(object);
+                object->DoCreate();
             }
         } catch (...) {
             reference = nullptr;

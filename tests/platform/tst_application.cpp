@@ -22,8 +22,9 @@ struct FirstForm : TForm {
         return r;
     }
     bool referenceSetInCreate = false;
+    bool referenceSetInConstructor = false;
     int activations = 0;
-    FirstForm()
+    FirstForm() : referenceSetInConstructor(ref() == this)
     {
         OnCreate = [this](QObject *) { referenceSetInCreate = ref() == this; };
         OnActivate = [this](QObject *) { ++activations; };
@@ -41,6 +42,10 @@ struct SecondForm : TForm {
 
 struct FailingForm : TForm {
     FailingForm() { OnCreate = [](QObject *) { throw std::runtime_error("broken"); }; }
+};
+
+struct UnbuildableForm : TForm {
+    UnbuildableForm() { throw std::runtime_error("no window"); }
 };
 
 } // namespace
@@ -88,6 +93,7 @@ void TestApplication::creationAndDestructionOrder()
     Application->CreateForm(FirstForm::ref());
     Application->CreateForm(report);
     Application->CreateForm(second);
+    QVERIFY(FirstForm::ref()->referenceSetInConstructor);
     QVERIFY(FirstForm::ref()->referenceSetInCreate);
     QCOMPARE(Application->MainForm(), FirstForm::ref());
     Application->DestroyObjects();
@@ -97,9 +103,14 @@ void TestApplication::creationAndDestructionOrder()
 
 void TestApplication::failedCreationResetsReference()
 {
+    // A failing creation handler, and a constructor that fails: either way
+    // the reference ends empty and the error goes on up.
     FailingForm *form = reinterpret_cast<FailingForm *>(0x1);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, Application->CreateForm(form));
     QCOMPARE(form, nullptr);
+    UnbuildableForm *unbuilt = reinterpret_cast<UnbuildableForm *>(0x1);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Application->CreateForm(unbuilt));
+    QCOMPARE(unbuilt, nullptr);
     Application->DestroyObjects();
 }
 
