@@ -17,50 +17,13 @@
 #include "Impression.h"
 #include "Principal.h"
 #include "Propos.h"
+#include "PrintedJob.h"
+#include "ProgramFixture.h"
 
 namespace {
 
 const QString JobTitle = QStringLiteral(" Aperçu avant impression");
 constexpr double Margin = 10.0; // mm, the band's corner on the paper
-
-QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000))
-        qWarning() << program << "did not finish";
-    if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAll());
-}
-
-struct Word {
-    QString text;
-    QRectF box; // mm on the paper
-};
-
-QVector<Word> wordsOf(const QString &pdf)
-{
-    const QString xhtml = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    const auto mm = [](const QString &points) { return points.toDouble() * 25.4 / 72.0; };
-    QVector<Word> words;
-    for (auto it = word.globalMatch(xhtml); it.hasNext();) {
-        const auto m = it.next();
-        words.push_back({m.captured(5), QRectF(QPointF(mm(m.captured(1)), mm(m.captured(2))),
-                                               QPointF(mm(m.captured(3)), mm(m.captured(4))))});
-    }
-    return words;
-}
-
-int pageCount(const QString &pdf)
-{
-    const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)\\n"));
-    const auto m = pages.match(run(QStringLiteral("pdfinfo"), {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
 
 // The process id of the cupsd that cups.sh started: the one whose
 // configuration lies beside the socket it listens on.
@@ -133,19 +96,8 @@ void TestPrintFaults::initTestCase()
     QVERIFY2(!capture_.isEmpty() && qEnvironmentVariableIsSet("CUPS_SERVER"),
              "run through tests/e2e/cups.sh, which starts the private spooler");
 
-    Application->Title = QStringLiteral("QUOBelin ( Version 1.1 )");
-    Application->ErrorBox = [this](const QString &, const QString &text) { errors_ << text; };
-    MessageDlgHook = [this](const QString &text) {
-        questions_ << text;
-        return int(mrYes);
-    };
-    Application->CreateForm(Form1);
-    Application->CreateForm(QuickReportImage);
-    Application->CreateForm(ProposForm);
-    Form1->show();
-    Form1->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
-    QTRY_COMPARE(Form1->Edit12->Text(), QStringLiteral("17,2"));
+    static const int AlwaysYes = mrYes;
+    QVERIFY(StartProgram(errors_, questions_, AlwaysYes));
 }
 
 void TestPrintFaults::cleanupTestCase()

@@ -24,6 +24,8 @@
 #include "Pictures.h"
 #include "Principal.h"
 #include "Propos.h"
+#include "PrintedJob.h"
+#include "ProgramFixture.h"
 
 namespace {
 
@@ -33,13 +35,7 @@ constexpr double Margin = 10.0;      // mm, the band's corner on the paper
 constexpr double PositionSlack = 0.5; // mm
 constexpr int RenderDpi = 96;         // the banner's pixels land 1:1
 
-double mmFromPoints(double points) { return points * 25.4 / 72.0; }
 double pixelsFromMm(double mm) { return mm * RenderDpi / 25.4; }
-
-struct Word {
-    QString text;
-    QRectF box; // mm on the paper
-};
 
 // What came out of a job.
 struct CapturedJob {
@@ -49,44 +45,6 @@ struct CapturedJob {
     QString options;
     QString pdf; // path
 };
-
-QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000))
-        qWarning() << program << "did not finish";
-    if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAll());
-}
-
-QString decodeEntities(QString text)
-{
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    text.replace(QLatin1String("&apos;"), QLatin1String("'"));
-    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return text;
-}
-
-QVector<Word> wordsOf(const QString &pdf)
-{
-    const QString xhtml = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    QVector<Word> words;
-    for (auto it = word.globalMatch(xhtml); it.hasNext();) {
-        const auto m = it.next();
-        const QPointF topLeft(mmFromPoints(m.captured(1).toDouble()), mmFromPoints(m.captured(2).toDouble()));
-        const QPointF bottomRight(mmFromPoints(m.captured(3).toDouble()), mmFromPoints(m.captured(4).toDouble()));
-        words.push_back({decodeEntities(m.captured(5)), QRectF(topLeft, bottomRight)});
-    }
-    return words;
-}
 
 QStringList textsOf(const QVector<Word> &words)
 {
@@ -189,19 +147,7 @@ void TestSheetPrint::initTestCase()
              "run through tests/e2e/cups.sh, which starts the private spooler");
     QVERIFY(work_.isValid());
 
-    Application->Title = QStringLiteral("QUOBelin ( Version 1.1 )");
-    Application->ErrorBox = [this](const QString &, const QString &text) { errors_ << text; };
-    MessageDlgHook = [this](const QString &text) {
-        questions_ << text;
-        return answer_;
-    };
-    Application->CreateForm(Form1);
-    Application->CreateForm(QuickReportImage);
-    Application->CreateForm(ProposForm);
-    Form1->show();
-    Form1->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
-    QTRY_COMPARE(Form1->Edit12->Text(), QStringLiteral("17,2"));
+    QVERIFY(StartProgram(errors_, questions_, answer_));
 }
 
 void TestSheetPrint::cleanupTestCase()

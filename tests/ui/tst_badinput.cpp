@@ -17,6 +17,7 @@
 #include "Impression.h"
 #include "Principal.h"
 #include "Propos.h"
+#include "ProgramFixture.h"
 
 namespace {
 
@@ -90,20 +91,9 @@ private:
 
 void TestBadInput::initTestCase()
 {
-    Application->Title = QStringLiteral("QUOBelin ( Version 1.1 )");
-    Application->ErrorBox = [this](const QString &, const QString &text) { errors_ << text; };
-    MessageDlgHook = [this](const QString &text) {
-        questions_ << text;
-        return int(mrNo);
-    };
     TMaskEdit::BeepHook = [] {};
-    Application->CreateForm(Form1);
-    Application->CreateForm(QuickReportImage);
-    Application->CreateForm(ProposForm);
-    Form1->show();
-    Form1->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
-    QTRY_COMPARE(Form1->Edit12->Text(), QStringLiteral("17,2"));
+    static const int AlwaysNo = mrNo;
+    QVERIFY(StartProgram(errors_, questions_, AlwaysNo));
 }
 
 void TestBadInput::cleanupTestCase()

@@ -16,6 +16,7 @@
 #include "Impression.h"
 #include "Principal.h"
 #include "Propos.h"
+#include "ProgramFixture.h"
 
 class TestPrincipal : public QObject {
     Q_OBJECT
@@ -53,19 +54,7 @@ private:
 
 void TestPrincipal::initTestCase()
 {
-    Application->Title = QStringLiteral("QUOBelin ( Version 1.1 )");
-    Application->ErrorBox = [this](const QString &, const QString &text) { errors_ << text; };
-    MessageDlgHook = [this](const QString &text) {
-        questions_ << text;
-        return answer_;
-    };
-    Application->CreateForm(Form1);
-    Application->CreateForm(QuickReportImage);
-    Application->CreateForm(ProposForm);
-    Form1->show();
-    Form1->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
-    QTRY_COMPARE(Form1->Edit13->Text(), QStringLiteral("24"));
+    QVERIFY(StartProgram(errors_, questions_, answer_));
 }
 
 void TestPrincipal::cleanupTestCase()
