@@ -332,15 +332,21 @@ void drawPrinter(QPainter &p)
     p.drawLine(QPointF(cx - 2.5, cy + 5.5), QPointF(cx + 1, cy + 5.5));
 }
 
-void drawInformation(QPainter &p)
+// The round badge under the "i" and the cross: shaded from top to bottom.
+void drawGlyphDisc(QPainter &p, const QColor &top, const QColor &bottom, const QColor &outline)
 {
     const QRectF disc(GlyphCentre.x() - 6.5, GlyphCentre.y() - 6.5, 13, 13);
-    QLinearGradient blue(disc.topLeft(), disc.bottomLeft());
-    blue.setColorAt(0.0, QColor(80, 140, 230));
-    blue.setColorAt(1.0, QColor(24, 76, 170));
-    p.setPen(QPen(QColor(16, 50, 120), 1));
-    p.setBrush(blue);
+    QLinearGradient shade(disc.topLeft(), disc.bottomLeft());
+    shade.setColorAt(0.0, top);
+    shade.setColorAt(1.0, bottom);
+    p.setPen(QPen(outline, 1));
+    p.setBrush(shade);
     p.drawEllipse(disc);
+}
+
+void drawInformation(QPainter &p)
+{
+    drawGlyphDisc(p, QColor(80, 140, 230), QColor(24, 76, 170), QColor(16, 50, 120));
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawEllipse(QPointF(GlyphCentre.x(), GlyphCentre.y() - 3.5), 1.3, 1.3);
@@ -349,13 +355,7 @@ void drawInformation(QPainter &p)
 
 void drawExit(QPainter &p)
 {
-    const QRectF disc(GlyphCentre.x() - 6.5, GlyphCentre.y() - 6.5, 13, 13);
-    QLinearGradient red(disc.topLeft(), disc.bottomLeft());
-    red.setColorAt(0.0, QColor(240, 90, 70));
-    red.setColorAt(1.0, QColor(176, 24, 16));
-    p.setPen(QPen(QColor(120, 16, 10), 1));
-    p.setBrush(red);
-    p.drawEllipse(disc);
+    drawGlyphDisc(p, QColor(240, 90, 70), QColor(176, 24, 16), QColor(120, 16, 10));
     p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
     const qreal arm = 3;
     p.drawLine(GlyphCentre + QPointF(-arm, -arm), GlyphCentre + QPointF(arm, arm));
