@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Dialogs.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
+
+#include "Forms.h"
 
 std::function<int(const QString &text)> MessageDlgHook;
 
@@ -21,11 +21,7 @@ int MessageDlg(const QString &text, TMsgDlgType, int)
     box.setWindowModality(Qt::ApplicationModal);
     // Centred on the screen, not on the window that asks.
     box.adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        box.move(area.x() + (area.width() - box.width()) / 2,
-                 area.y() + (area.height() - box.height()) / 2);
-    }
+    CentreOnScreen(&box);
     box.exec();
     if (box.clickedButton() == yes)
         return mrYes;

@@ -24,6 +24,16 @@ QString ErrorDisplayText(const QString &message)
     return message;
 }
 
+void CentreOnScreen(QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    window->move(area.x() + (area.width() - window->width()) / 2,
+                 area.y() + (area.height() - window->height()) / 2);
+}
+
 void Dispatch(const std::function<void()> &handler)
 {
     try {
@@ -89,12 +99,8 @@ void TForm::SetActiveControl(QWidget *control)
 
 void TForm::showEvent(QShowEvent *event)
 {
-    if (!placed_ && Position == poScreenCenter) {
-        if (QScreen *screen = this->screen()) {
-            const QRect area = screen->geometry();
-            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-        }
-    }
+    if (!placed_ && Position == poScreenCenter)
+        CentreOnScreen(this);
     placed_ = true;
     QWidget::showEvent(event);
 }

@@ -27,6 +27,10 @@ public:
     const char *what() const noexcept override { return "Operation aborted"; }
 };
 
+// Moves a top-level window to the middle of its screen: exactly
+// (screen - size) / 2 from the screen's corner.
+void CentreOnScreen(QWidget *window);
+
 // The error display's text: a full stop is appended when the message is not
 // empty and its last character sorts after '.'.
 QString ErrorDisplayText(const QString &message);

@@ -2,8 +2,6 @@
 #include "StdCtrls.h"
 
 #include <QContextMenuEvent>
-#include <QStyledItemDelegate>
-
 #include <QDrag>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -11,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QValidator>
 
 namespace {
@@ -151,24 +150,25 @@ void TCustomEdit::BeginDrag()
     drag->exec(Qt::MoveAction);
 }
 
+bool TCustomEdit::pressStartsDrag(QMouseEvent *event)
+{
+    if (dragMode_ != dmAutomatic || event->button() != Qt::LeftButton)
+        return false;
+    event->accept();
+    BeginDrag();
+    return true;
+}
+
 void TCustomEdit::mousePressEvent(QMouseEvent *event)
 {
-    if (dragMode_ == dmAutomatic && event->button() == Qt::LeftButton) {
-        event->accept();
-        BeginDrag();
-        return;
-    }
-    QLineEdit::mousePressEvent(event);
+    if (!pressStartsDrag(event))
+        QLineEdit::mousePressEvent(event);
 }
 
 void TCustomEdit::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (dragMode_ == dmAutomatic && event->button() == Qt::LeftButton) {
-        event->accept();
-        BeginDrag();
-        return;
-    }
-    QLineEdit::mouseDoubleClickEvent(event);
+    if (!pressStartsDrag(event))
+        QLineEdit::mouseDoubleClickEvent(event);
 }
 
 void TCustomEdit::mouseMoveEvent(QMouseEvent *event)
@@ -267,14 +267,14 @@ namespace {
 // Draws the list's items as usual, at a fixed height.
 class FixedHeightDelegate : public QStyledItemDelegate {
 public:
-    FixedHeightDelegate(const TComboBox *box, QObject *parent) : QStyledItemDelegate(parent), box_(box) {}
+    FixedHeightDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), box_->ItemHeight()};
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
     }
 
 private:
-    const TComboBox *box_;
+    int height_;
 };
 
 } // namespace
@@ -282,7 +282,7 @@ private:
 void TComboBox::SetItemHeight(int height)
 {
     itemHeight_ = height;
-    setItemDelegate(new FixedHeightDelegate(this, this));
+    setItemDelegate(new FixedHeightDelegate(height, this));
 }
 
 void TComboBox::contextMenuEvent(QContextMenuEvent *event)

@@ -53,6 +53,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // A left press on a field in automatic drag mode starts the drag; true
+    // when it did.
+    bool pressStartsDrag(QMouseEvent *event);
+
     int maxLength_ = 0;
     bool arrowCursor_ = false;
     TDragMode dragMode_ = dmManual;
