@@ -35,14 +35,6 @@ open_box() {
     sleep 0.3
 }
 
-under_pointer() { # screen x y
-    xdotool mousemove "$1" "$2"
-    sleep 0.1
-    local WINDOW X Y SCREEN
-    eval "$(xdotool getmouselocation --shell)"
-    echo "$WINDOW"
-}
-
 open_box
 read -r BX BY BW BH < <(e2e_geometry "$BOX")
 check "box is 402 x 236 (${BW}x${BH})" test "$BW" = 402 -a "$BH" = 236
@@ -52,11 +44,11 @@ check "two windows shown" test "$(xdotool search --onlyvisible --name '.' | wc -
 # The cut strips and corners are not the box's; just inside them is.
 for point in "0 118" "2 118" "200 0" "200 1" "4 4" "398 3" "4 232" "399 233"; do
     read -r px py <<<"$point"
-    check "$px,$py is outside the box" test "$(under_pointer $((BX + px)) $((BY + py)))" != "$BOX"
+    check "$px,$py is outside the box" test "$(e2e_window_under $((BX + px)) $((BY + py)))" != "$BOX"
 done
 for point in "3 118" "200 2" "20 20" "401 118"; do
     read -r px py <<<"$point"
-    check "$px,$py is the box's" test "$(under_pointer $((BX + px)) $((BY + py)))" = "$BOX"
+    check "$px,$py is the box's" test "$(e2e_window_under $((BX + px)) $((BY + py)))" = "$BOX"
 done
 # A right click in the left strip does not reach the box.
 e2e_click "$BOX" 1 118 3

@@ -121,6 +121,16 @@ e2e_type() { # window text
     sleep 0.3
 }
 
+# Prints the id of the window under a point of the screen (the root window
+# where the program's outline leaves a hole).
+e2e_window_under() { # screen x y
+    xdotool mousemove "$1" "$2"
+    sleep 0.1
+    local WINDOW X Y SCREEN
+    eval "$(xdotool getmouselocation --shell)"
+    echo "$WINDOW"
+}
+
 # Writes a PNG of the whole screen.
 e2e_screenshot() { import -window root "$1"; }
 

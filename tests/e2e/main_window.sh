@@ -16,19 +16,11 @@ check "window centred at $X,$Y" test "$X" = $(( (1024 - 639) / 2 )) -a "$Y" = $(
 
 # Points just inside the rounded corners belong to the root window, points
 # a little further in to the program's.
-ROOT_ID="$(xdotool search --maxdepth 0 --name '' 2>/dev/null | head -1 || true)"
-under_pointer() { # screen x y
-    xdotool mousemove "$1" "$2"
-    sleep 0.1
-    local WINDOW X Y SCREEN
-    eval "$(xdotool getmouselocation --shell)"
-    echo "$WINDOW"
-}
 for corner in "1 1" "$((WIDTH - 2)) 1" "1 $((HEIGHT - 2))" "$((WIDTH - 2)) $((HEIGHT - 2))"; do
     read -r cx cy <<<"$corner"
-    check "corner $cx,$cy is outside the window" test "$(under_pointer $((X + cx)) $((Y + cy)))" != "$W"
+    check "corner $cx,$cy is outside the window" test "$(e2e_window_under $((X + cx)) $((Y + cy)))" != "$W"
 done
-check "a point inside the outline is the window's" test "$(under_pointer $((X + 60)) $((Y + 60)))" = "$W"
+check "a point inside the outline is the window's" test "$(e2e_window_under $((X + 60)) $((Y + 60)))" = "$W"
 
 # The chart shows the start-up pie: orange in the upper right of the pie,
 # brown in the lower left.
