@@ -29,3 +29,17 @@ configure_and_build() {
     cmake -S "$ROOT" -B "$BUILD" "$@" >/dev/null
     cmake --build "$BUILD" --parallel "$(nproc)"
 }
+
+# Starts a private Xvfb of the given screen size on a display it picks itself
+# (-displayfd), exports DISPLAY and sets XVFB_PID; the caller stops it.
+start_private_xvfb() { # WIDTHxHEIGHTxDEPTH
+    local fifo n=""
+    fifo="$(mktemp -u /tmp/quobelin-displayfd.XXXXXX)"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    read -r -t 20 n <"$fifo" || true
+    rm -f "$fifo"
+    [ -n "$n" ] || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$n"
+}

@@ -28,25 +28,18 @@ check() { # check <description> <command...>
     if "$@"; then echo "ok: $what"; else fail "$what"; fi
 }
 
-# Starts Xvfb on the first free display from :100 on and exports DISPLAY.
+# Starts Xvfb on a display it picks itself (-displayfd: no check-then-start
+# race between tests running side by side) and exports DISPLAY.
 e2e_start_xvfb() {
-    local n
-    for n in $(seq 100 299); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" -nolisten tcp \
-            >"$E2E_TMP/xvfb.log" 2>&1 &
-        E2E_XVFB_PID=$!
-        export DISPLAY=":$n"
-        local i
-        for i in $(seq 1 50); do
-            xdpyinfo >/dev/null 2>&1 && return 0
-            kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$E2E_XVFB_PID" 2>/dev/null || true
-        E2E_XVFB_PID=""
-    done
-    fail "no X server could be started"
+    local fifo="$E2E_TMP/displayfd" n=""
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" -nolisten tcp \
+        3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    read -r -t 20 n <"$fifo" || true
+    rm -f "$fifo"
+    [ -n "$n" ] || fail "no X server could be started ($(tail -1 "$E2E_TMP/xvfb.log"))"
+    export DISPLAY=":$n"
 }
 
 # Starts the program (path in $QUOBELIN) and waits for its main window.
