@@ -25,9 +25,13 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# configure_and_build [cmake options...]: configures $BUILD and builds the
+# targets named in $TARGETS (every target when it is empty).
 configure_and_build() {
     cmake -S "$ROOT" -B "$BUILD" "$@" >/dev/null
-    cmake --build "$BUILD" --parallel "$(nproc)"
+    local targets=()
+    [ -n "${TARGETS:-}" ] && targets=(--target $TARGETS)
+    cmake --build "$BUILD" --parallel "$(nproc)" "${targets[@]}"
 }
 
 # Starts a private Xvfb of the given screen size on a display it picks itself
