@@ -65,6 +65,13 @@ void TForm::DoCreate()
         OnCreate(this);
 }
 
+void TForm::SetCaption(const QString &caption)
+{
+    caption_ = caption;
+    if (!Application || Application->MainForm() != this)
+        setWindowTitle(caption);
+}
+
 void TForm::SetBorderStyle(TBorderStyle style)
 {
     // Rebuilding a created window keeps its outer size; without a frame the
@@ -181,8 +188,12 @@ void TApplication::adopt(QObject *object)
 
 void TApplication::registerForm(TForm *form)
 {
+    // The window role names the form's class, so that tools and tests can
+    // tell the main window from the error boxes, which share its name.
+    form->setWindowRole(QString::fromLatin1(form->metaObject()->className()));
     if (!mainForm_) {
         mainForm_ = form;
+        form->setWindowTitle(Title);
         form->winId(); // the main form's window exists from its creation on
     }
 }

@@ -49,8 +49,11 @@ public:
     TNotifyEvent OnCreate;
     TNotifyEvent OnActivate;
 
-    QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString &caption) { setWindowTitle(caption); }
+    // The form's own window text. The main form's window is named with the
+    // application's title instead: that is the name under which the window
+    // system lists the running program (taskbar, task switcher).
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString &caption);
     void SetBorderStyle(TBorderStyle style);
     TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetClientSize(int width, int height);
@@ -77,6 +80,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QString caption_;
     TBorderStyle borderStyle_ = bsSingle;
     bool placed_ = false;
     bool created_ = false;

@@ -156,6 +156,7 @@ void TestStartup::normalRun()
     QStringList destroyed;
     bool mainWindowShown = false;
     QString total;
+    QString windowName, caption;
     const auto createObjects = [&] {
         Startup::CreateProgramObjects();
         QObject::connect(ProposForm, &QObject::destroyed, [&] { destroyed << QStringLiteral("ProposForm"); });
@@ -168,6 +169,8 @@ void TestStartup::normalRun()
             (void)QTest::qWaitFor([] { return Form1->Edit13->Text() == QLatin1String("24"); }, 3000);
             mainWindowShown = Form1->isVisible() && !ProposForm->isVisible();
             total = Form1->Edit13->Text();
+            windowName = Form1->windowHandle()->title();
+            caption = Form1->Caption();
             Application->Terminate();
         });
     };
@@ -175,6 +178,10 @@ void TestStartup::normalRun()
     QCOMPARE(result, 0);
     QVERIFY(mainWindowShown);
     QCOMPARE(total, QStringLiteral("24"));
+    // The window system lists the program under the application's title; the
+    // form keeps its own caption.
+    QCOMPARE(windowName, Application->Title);
+    QVERIFY2(caption.startsWith(QLatin1String("QUOBelin Version 2.0 ")), qPrintable(caption));
     QCOMPARE(destroyed, (QStringList{QStringLiteral("ProposForm"), QStringLiteral("QuickReportImage"),
                                      QStringLiteral("Form1")}));
 }

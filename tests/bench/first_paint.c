@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the time from launching a program to the first paint of its
 // window: it starts the program, waits for a top-level window whose name
-// begins with the given text to be mapped, then for the first damage (drawn
-// content) on it. Prints the milliseconds and stops the program.
-// Usage: first_paint <window-name-prefix> <program> [args...]
+// begins with the given text (and whose WM_WINDOW_ROLE is the given role,
+// with -r) to be mapped, then for the first damage (drawn content) on it.
+// Prints the milliseconds and stops the program.
+// Usage: first_paint [-r role] <window-name-prefix> <program> [args...]
 #define _DEFAULT_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -34,10 +35,29 @@ static int name_matches(Display *d, Window w, const char *prefix)
     return ok;
 }
 
+static int role_matches(Display *d, Window w, const char *role)
+{
+    if (!role)
+        return 1;
+    XTextProperty property;
+    int ok = 0;
+    if (XGetTextProperty(d, w, &property, XInternAtom(d, "WM_WINDOW_ROLE", False)) && property.value) {
+        ok = strcmp((const char *)property.value, role) == 0;
+        XFree(property.value);
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
+    const char *role = NULL;
+    if (argc > 2 && strcmp(argv[1], "-r") == 0) {
+        role = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 3) {
-        fprintf(stderr, "usage: %s <window-name-prefix> <program> [args...]\n", argv[0]);
+        fprintf(stderr, "usage: first_paint [-r role] <window-name-prefix> <program> [args...]\n");
         return 2;
     }
     Display *d = XOpenDisplay(NULL);
@@ -74,7 +94,7 @@ int main(int argc, char **argv)
         XEvent e;
         XNextEvent(d, &e);
         if (!target && e.type == MapNotify && e.xmap.event == root
-            && name_matches(d, e.xmap.window, argv[1])) {
+            && name_matches(d, e.xmap.window, argv[1]) && role_matches(d, e.xmap.window, role)) {
             target = e.xmap.window;
             damage = XDamageCreate(d, target, XDamageReportNonEmpty);
             XSync(d, False);

@@ -94,7 +94,7 @@ e2e_click "$BOX" 200 164 3
 e2e_wait_no_window " A propos"
 sleep 0.5
 check "main window has the focus again" test "$(xdotool getwindowfocus)" = "$W"
-check "no recomputation on return" bash -c '! xdotool search --onlyvisible --name "^QUOBelin \( Version 1\.1 \)" >/dev/null 2>&1'
+check "no recomputation on return" test -z "$(quobelin_windows error)"
 
 # Opened again: the same place. The context-menu key closes it too.
 open_box

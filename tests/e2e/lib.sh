@@ -3,6 +3,7 @@
 # program, xdotool for the mouse and keyboard, ImageMagick for screenshots.
 # Sourced by each test script; every function fails the test on a timeout.
 set -euo pipefail
+source "$E2E_DIR/../../scripts/windows.sh"
 
 E2E_TMP="$(mktemp -d /tmp/quobelin-e2e.XXXXXX)"
 E2E_XVFB_PID=""
@@ -46,38 +47,35 @@ e2e_start_xvfb() {
 e2e_start_app() {
     "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 &
     E2E_APP_PID=$!
-    E2E_WINDOW="$(e2e_wait_window "QUOBelin Version 2.0")"
+    E2E_WINDOW="$(e2e_wait_window main)"
     # Let the first activation and its paint settle.
     sleep 0.5
 }
 
-# Prints the id of the visible window of the program whose name starts with
-# the text, waiting up to 10 s.
+# Prints the id of a visible window of the program, waiting up to 10 s: the
+# main window ("main"), an error box ("error") or the window whose name starts
+# with the text.
 e2e_wait_window() {
     local name="$1" i id
     for i in $(seq 1 100); do
-        id="$(xdotool search --onlyvisible --name "^$(e2e_regex "$name")" 2>/dev/null | head -1 || true)"
+        id="$(quobelin_windows "$name" | head -1)"
         if [ -n "$id" ]; then echo "$id"; return 0; fi
         sleep 0.1
     done
     fail "no window named '$name' appeared"
 }
 
-# Waits until no visible window's name starts with the text (up to 10 s).
+# Waits until no such window is visible (up to 10 s).
 e2e_wait_no_window() {
     local name="$1" i
     for i in $(seq 1 100); do
-        xdotool search --onlyvisible --name "^$(e2e_regex "$name")" >/dev/null 2>&1 || return 0
+        [ -z "$(quobelin_windows "$name")" ] && return 0
         sleep 0.1
     done
     fail "window '$name' is still shown"
 }
 
-e2e_has_window() {
-    xdotool search --onlyvisible --name "^$(e2e_regex "$1")" >/dev/null 2>&1
-}
-
-e2e_regex() { printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g'; }
+e2e_has_window() { [ -n "$(quobelin_windows "$1")" ]; }
 
 # Window geometry as "x y width height".
 e2e_geometry() {

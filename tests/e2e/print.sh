@@ -41,4 +41,4 @@ for word in VELMONDE Rizararu Féminin 23/04/1982 "17,2" "82,8 %"; do
     check "sheet shows $word" grep -qF -- "$word" <<<"$TEXT"
 done
 check "program still running" e2e_app_alive
-check "no error box" bash -c '! xdotool search --onlyvisible --name "^QUOBelin \( Version 1\.1 \)" >/dev/null 2>&1'
+check "no error box" test -z "$(quobelin_windows error)"

@@ -16,7 +16,7 @@ trap robustness_cleanup EXIT
 window_of() { # pid
     local i id
     for i in $(seq 1 100); do
-        id="$(xdotool search --all --onlyvisible --pid "$1" --name '^QUOBelin Version 2\.0' 2>/dev/null | head -1 || true)"
+        id="$(quobelin_windows main "$1" | head -1)"
         if [ -n "$id" ]; then echo "$id"; return 0; fi
         sleep 0.1
     done
@@ -24,7 +24,7 @@ window_of() { # pid
 }
 
 error_box_of() { # pid: the error display's box of that process, if shown
-    xdotool search --all --onlyvisible --pid "$1" --name '^QUOBelin \( Version 1\.1 \)' 2>/dev/null | head -1 || true
+    quobelin_windows error "$1" | head -1
 }
 
 wait_pid_exit() { # pid: waits up to 10 s, sets RC
@@ -49,7 +49,7 @@ FIRST="$E2E_WINDOW"
 SECOND_PID=$!
 SECOND="$(window_of "$SECOND_PID")"
 sleep 0.5
-check "two main windows" test "$(xdotool search --onlyvisible --name '^QUOBelin Version 2\.0' | wc -l)" = 2
+check "two main windows" test "$(quobelin_windows main | wc -l)" = 2
 check "the second window is its own" test "$SECOND" != "$FIRST"
 check "no error box in either" test -z "$(error_box_of "$E2E_APP_PID")$(error_box_of "$SECOND_PID")"
 

@@ -10,18 +10,23 @@ e2e_start_app
 W="$E2E_WINDOW"
 
 # The first activation computes without error even under LANG=C.
-check "no error box at start-up" bash -c '! xdotool search --onlyvisible --name "^QUOBelin \( Version 1\.1 \)" >/dev/null 2>&1'
+check "no error box at start-up" test -z "$(quobelin_windows error)"
+# The window system lists the program under the application's title.
+for property in WM_NAME _NET_WM_NAME; do
+    check "$property is the application's title" \
+        test "$(xprop -id "$W" -notype "$property")" = "$property = \"$QUOBELIN_TITLE\""
+done
 check "only the main window is visible" test "$(xdotool search --onlyvisible --name '.' | wc -l)" = 1
-check "the About box is hidden" bash -c '! xdotool search --onlyvisible --name "^ A propos" >/dev/null 2>&1'
+check "the About box is hidden" test -z "$(quobelin_windows " A propos")"
 
 # Empty the triceps field and run "Calculer": the error box appears.
 e2e_click "$W" 200 284
 e2e_key "$W" End BackSpace BackSpace
 e2e_click "$W" 415 108
-BOX="$(e2e_wait_window "QUOBelin ( Version 1.1 )")"
+BOX="$(e2e_wait_window error)"
 check "error box shown" test -n "$BOX"
 e2e_key "$BOX" Return
-e2e_wait_no_window "QUOBelin ( Version 1.1 )"
+e2e_wait_no_window error
 check "program still running after OK" e2e_app_alive
 
 # The window system's close request ends the program at once, without the

@@ -383,7 +383,7 @@ void TestBadInput::linkWithoutMailProgram()
         // The box over the main window, nothing else.
         QCOMPARE(whileOpen.size(), 2);
         QVERIFY(whileOpen.contains(ProposForm->Caption()));
-        QVERIFY(whileOpen.contains(Form1->Caption()));
+        QVERIFY(whileOpen.contains(Application->Title));
     }
     TAsUrlLabel::UrlOpener = previous;
     QCOMPARE(opened.size(), 1);
