@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Resource paths of the pictures compiled into the program (assets/CMakeLists.txt).
+// Each picture the windows show has a drawing at twice its size beside it,
+// name@2x.ext, for screens above 100 %.
 #pragma once
 
 namespace Pictures {

@@ -8,6 +8,10 @@
 // canvas and then flattened: a pixel at least half covered becomes opaque,
 // its soft edge mixed with a dark brown close to what lies behind it on the
 // windows; the others become the key colour. So no pink fringe can show.
+//
+// The pictures the windows show are drawn twice: at their own size and, as
+// name@2x, at twice it for screens at 200 % (and 150 %, which Qt rounds up),
+// from the same drawing scaled, so that the two match.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -156,12 +160,13 @@ void drawRim(QPainter &p, const QRectF &outline, qreal radius)
 
 // ---------------------------------------------------------------- backgrounds
 
-QImage drawBackground()
+QImage drawBackground(int scale)
 {
-    QImage image(BackgroundSize, QImage::Format_RGB32);
+    QImage image(BackgroundSize * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     const QRectF outline(QPointF(0, 0), QSizeF(BackgroundSize));
 
     QLinearGradient fill(0, 0, 0, BackgroundSize.height());
@@ -177,12 +182,13 @@ QImage drawBackground()
     return image;
 }
 
-QImage drawPropos()
+QImage drawPropos(int scale)
 {
-    QImage image(ProposSize, QImage::Format_RGB32);
+    QImage image(ProposSize * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
 
     QPainterPath outline;
     outline.addRoundedRect(ProposOutline, ProposCornerRadius, ProposCornerRadius);
@@ -362,11 +368,12 @@ void drawExit(QPainter &p)
     p.drawLine(GlyphCentre + QPointF(-arm, arm), GlyphCentre + QPointF(arm, -arm));
 }
 
-QImage drawButton(const std::function<void(QPainter &)> &glyph)
+QImage drawButton(const std::function<void(QPainter &)> &glyph, int scale)
 {
-    QImage canvas = transparentCanvas(ButtonSize);
+    QImage canvas = transparentCanvas(ButtonSize * scale);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     drawPage(p);
     if (glyph)
         glyph(p);
@@ -376,11 +383,12 @@ QImage drawButton(const std::function<void(QPainter &)> &glyph)
 
 // ---------------------------------------------------------------- logo, icon
 
-QImage drawLogo()
+QImage drawLogo(int scale)
 {
-    QImage canvas = transparentCanvas(LogoSize);
+    QImage canvas = transparentCanvas(LogoSize * scale);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     const QPointF centre(35, 35);
     const qreal radius = 33;
 
@@ -496,23 +504,32 @@ int main(int argc, char **argv)
 
     struct Picture {
         const char *name;
-        std::function<QImage()> draw;
+        std::function<QImage(int scale)> draw;
+        // Drawn at 2x as well: shown on screen. The banner is printed only,
+        // the icons come in their own sizes.
+        bool onScreen;
     };
     const Picture pictures[] = {
-        {"background.jpg", drawBackground},
-        {"propos.jpg", drawPropos},
-        {"banner.jpg", drawBanner},
-        {"nouveau.png", [] { return drawButton(nullptr); }},
-        {"calculer.png", [] { return drawButton(drawCalculator); }},
-        {"imprimer.png", [] { return drawButton(drawPrinter); }},
-        {"apropos.png", [] { return drawButton(drawInformation); }},
-        {"quitter.png", [] { return drawButton(drawExit); }},
-        {"logo.png", drawLogo},
-        {"icon32.png", [] { return drawIcon(32); }},
-        {"icon128.png", [] { return drawIcon(128); }},
+        {"background.jpg", drawBackground, true},
+        {"propos.jpg", drawPropos, true},
+        {"banner.jpg", [](int) { return drawBanner(); }, false},
+        {"nouveau.png", [](int scale) { return drawButton(nullptr, scale); }, true},
+        {"calculer.png", [](int scale) { return drawButton(drawCalculator, scale); }, true},
+        {"imprimer.png", [](int scale) { return drawButton(drawPrinter, scale); }, true},
+        {"apropos.png", [](int scale) { return drawButton(drawInformation, scale); }, true},
+        {"quitter.png", [](int scale) { return drawButton(drawExit, scale); }, true},
+        {"logo.png", drawLogo, true},
+        {"icon32.png", [](int) { return drawIcon(32); }, false},
+        {"icon128.png", [](int) { return drawIcon(128); }, false},
     };
     bool ok = true;
-    for (const Picture &picture : pictures)
-        ok = save(picture.draw(), folder, QString::fromLatin1(picture.name)) && ok;
+    for (const Picture &picture : pictures) {
+        const QString name = QString::fromLatin1(picture.name);
+        ok = save(picture.draw(1), folder, name) && ok;
+        if (picture.onScreen) {
+            const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+            ok = save(picture.draw(2), folder, name.left(dot) + QLatin1String("@2x") + name.mid(dot)) && ok;
+        }
+    }
     return ok ? 0 : 1;
 }

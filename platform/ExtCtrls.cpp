@@ -2,6 +2,8 @@
 #include "ExtCtrls.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +12,46 @@
 
 #include "Forms.h"
 
+namespace {
+
+// Screens above 100 % get the double-size drawing: at 150 % Qt scales it
+// down, which stays sharper than the single-size one scaled up.
+int drawingScale(qreal devicePixelRatio)
+{
+    return devicePixelRatio > 1 ? 2 : 1;
+}
+
+QString doubleSizePath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
+    return base + QLatin1String("@2x") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+} // namespace
+
+QPixmap PictureForScreen(const QString &path, qreal devicePixelRatio)
+{
+    int scale = drawingScale(devicePixelRatio);
+    QString file = path;
+    if (scale == 2) {
+        file = doubleSizePath(path);
+        if (!QFile::exists(file)) {
+            file = path;
+            scale = 1;
+        }
+    }
+    QImageReader reader(file);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw std::runtime_error(QStringLiteral("Impossible de lire l'image %1 : %2")
+                                     .arg(file, reader.errorString())
+                                     .toStdString());
+    picture.setDevicePixelRatio(scale);
+    return QPixmap::fromImage(std::move(picture));
+}
+
 TImage::TImage(QWidget *parent) : QWidget(parent)
 {
     setAutoFillBackground(false);
@@ -17,19 +59,22 @@ TImage::TImage(QWidget *parent) : QWidget(parent)
 
 void TImage::SetPicture(const QString &path)
 {
-    QImageReader reader(path);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        throw std::runtime_error(QStringLiteral("Impossible de lire l'image %1 : %2")
-                                     .arg(path, reader.errorString())
-                                     .toStdString());
-    SetPicture(picture);
+    picture_ = PictureForScreen(path, devicePixelRatioF());
+    path_ = path;
+    pathScale_ = drawingScale(devicePixelRatioF());
+    Prepare();
 }
 
 void TImage::SetPicture(const QImage &picture)
 {
-    picture_ = picture;
+    picture_ = QPixmap::fromImage(picture);
+    path_.clear();
     Prepare();
+}
+
+QSize TImage::pictureSize() const
+{
+    return picture_.deviceIndependentSize().toSize();
 }
 
 void TImage::SetTransparent(bool transparent)
@@ -42,21 +87,22 @@ QColor TImage::TransparentColor() const
 {
     if (picture_.isNull())
         return {};
-    return picture_.pixelColor(0, picture_.height() - 1);
+    const QImage picture = picture_.toImage();
+    return picture.pixelColor(0, picture.height() - 1);
 }
 
 void TImage::SetAutoSize(bool autoSize)
 {
     autoSize_ = autoSize;
     if (autoSize_ && !picture_.isNull())
-        resize(picture_.size());
+        resize(pictureSize());
 }
 
 void TImage::SetBounds(int left, int top, int width, int height)
 {
     setGeometry(left, top, width, height);
     if (autoSize_ && !picture_.isNull())
-        resize(picture_.size());
+        resize(pictureSize());
 }
 
 void TImage::SetCursor(TCursor cursor)
@@ -80,9 +126,9 @@ void TImage::Prepare()
     if (picture_.isNull()) {
         shown_ = QPixmap();
     } else if (!transparent_) {
-        shown_ = QPixmap::fromImage(picture_);
+        shown_ = picture_;
     } else {
-        QImage keyed = picture_.convertToFormat(QImage::Format_ARGB32);
+        QImage keyed = picture_.toImage().convertToFormat(QImage::Format_ARGB32);
         const QRgb key = keyed.pixel(0, keyed.height() - 1) & RGB_MASK;
         for (int y = 0; y < keyed.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(keyed.scanLine(y));
@@ -93,15 +139,20 @@ void TImage::Prepare()
         shown_ = QPixmap::fromImage(keyed);
     }
     if (autoSize_ && !picture_.isNull())
-        resize(picture_.size());
+        resize(pictureSize());
     update();
 }
 
 void TImage::paintEvent(QPaintEvent *)
 {
+    // Moved to a screen of another density: the drawing for that one.
+    if (!path_.isEmpty() && drawingScale(devicePixelRatioF()) != pathScale_)
+        SetPicture(path_);
     if (shown_.isNull())
         return;
     QPainter painter(this);
+    // Only a screen between two drawing sizes (150 %) scales the picture.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(0, 0, shown_);
 }
 

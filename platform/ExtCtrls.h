@@ -14,16 +14,26 @@
 
 enum TCursor { crDefault, crArrow, crHandPoint };
 
+// The picture at path as a screen of the given device pixel ratio shows it:
+// above 1, the drawing at twice the size beside it (name@2x.ext) when there
+// is one, else the picture itself; the pixmap's own device pixel ratio says
+// which. Only the chosen file is read. A picture that cannot be read is an
+// error. This is the one place that picks a picture for a screen.
+QPixmap PictureForScreen(const QString &path, qreal devicePixelRatio);
+
 class TImage : public QWidget {
     Q_OBJECT
 public:
     explicit TImage(QWidget *parent = nullptr);
 
-    // Loads a JPEG, PNG or BMP picture, from a resource path or a file.
-    // A picture that cannot be read is an error, not an empty element.
+    // Loads a JPEG, PNG or BMP picture, from a resource path or a file,
+    // drawn for the screen the element is on (PictureForScreen); it is read
+    // again if the element moves to a screen of another density. A picture
+    // that cannot be read is an error, not an empty element.
     void SetPicture(const QString &path);
     void SetPicture(const QImage &picture);
-    QImage Picture() const { return picture_; }
+    // The picture as drawn, with its device pixel ratio.
+    QImage Picture() const { return picture_.toImage(); }
 
     // See-through: the colour of the picture's bottom-left pixel is not
     // drawn, whatever lies beneath shows there.
@@ -51,8 +61,13 @@ protected:
 
 private:
     void Prepare();
+    QSize pictureSize() const;
 
-    QImage picture_;
+    QPixmap picture_;
+    // The file the picture came from, empty for one given as an image, and
+    // the drawing scale it was read for.
+    QString path_;
+    int pathScale_ = 1;
     // The picture as it is drawn, made once per change of picture or mode.
     QPixmap shown_;
     bool transparent_ = false;

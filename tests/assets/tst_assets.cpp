@@ -28,10 +28,27 @@ private slots:
     void keyColour();
     void samples_data();
     void samples();
+    void doubleSizeMatches_data();
+    void doubleSizeMatches();
 
 private:
     static QImage load(const char *path);
 };
+
+namespace {
+
+// The pictures the windows show, each with its drawing at twice the size.
+const char *const ScreenPictures[] = {Pictures::Background, Pictures::Propos, Pictures::Nouveau,
+                                      Pictures::Calculer,   Pictures::Imprimer, Pictures::APropos,
+                                      Pictures::Quitter,    Pictures::Logo};
+
+QString doubleSize(const QString &path)
+{
+    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
+    return path.left(dot) + QLatin1String("@2x") + path.mid(dot);
+}
+
+} // namespace
 
 QImage TestAssets::load(const char *path)
 {
@@ -72,6 +89,12 @@ void TestAssets::decodes_data()
     row(Pictures::Logo, "png", {70, 70}, Kind::Keyed);
     row(Pictures::Icon32, "png", {32, 32}, Kind::Alpha);
     row(Pictures::Icon128, "png", {128, 128}, Kind::Alpha);
+    for (const char *path : ScreenPictures) {
+        QImageReader reader{QString::fromLatin1(path)};
+        const QString twice = doubleSize(QString::fromLatin1(path));
+        QTest::newRow(qPrintable(twice)) << twice << reader.format() << reader.size() * 2
+                                         << (reader.format() == "png" ? Kind::Keyed : Kind::Opaque);
+    }
 }
 
 void TestAssets::decodes()
@@ -96,8 +119,10 @@ void TestAssets::keyColour_data()
 {
     QTest::addColumn<QString>("path");
     for (const char *path : {Pictures::Nouveau, Pictures::Calculer, Pictures::Imprimer,
-                             Pictures::APropos, Pictures::Quitter, Pictures::Logo})
+                             Pictures::APropos, Pictures::Quitter, Pictures::Logo}) {
         QTest::newRow(path) << QString::fromLatin1(path);
+        QTest::newRow(qPrintable(doubleSize(QString::fromLatin1(path)))) << doubleSize(QString::fromLatin1(path));
+    }
 }
 
 void TestAssets::keyColour()
@@ -160,6 +185,64 @@ void TestAssets::samples()
                  && near(actual.blue(), expected.blue()) && near(actual.alpha(), expected.alpha()),
              qPrintable(QStringLiteral("%1 instead of %2").arg(actual.name(QColor::HexArgb),
                                                                expected.name(QColor::HexArgb))));
+}
+
+// The double-size drawing is the same picture: brought down to the single
+// size, each pixel is close to the single-size one, and the see-through
+// pixels are nearly the same ones. A drawing moved, cut or left at the
+// single size in one corner fails this.
+void TestAssets::doubleSizeMatches_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char *path : ScreenPictures)
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+void TestAssets::doubleSizeMatches()
+{
+    QFETCH(QString, path);
+    const QImage single = load(qPrintable(path)).convertToFormat(QImage::Format_RGB32);
+    const QImage twice = load(qPrintable(doubleSize(path))).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!single.isNull() && !twice.isNull());
+    QCOMPARE(twice.size(), single.size() * 2);
+
+    // Mean difference per channel over the picture, and how many pixels
+    // differ by more than a soft edge explains.
+    constexpr int EdgeDifference = 96;
+    qint64 total = 0;
+    int far = 0;
+    int keyMismatch = 0;
+    for (int y = 0; y < single.height(); ++y) {
+        for (int x = 0; x < single.width(); ++x) {
+            const QRgb one = single.pixel(x, y);
+            const QRgb block[] = {twice.pixel(2 * x, 2 * y), twice.pixel(2 * x + 1, 2 * y),
+                                  twice.pixel(2 * x, 2 * y + 1), twice.pixel(2 * x + 1, 2 * y + 1)};
+            int keys = 0;
+            int r = 0, g = 0, b = 0;
+            for (QRgb p : block) {
+                keys += p == Magenta;
+                r += qRed(p);
+                g += qGreen(p);
+                b += qBlue(p);
+            }
+            // A keyed pixel's neighbours at double size may fall either way.
+            if ((one == Magenta) != (keys >= 2)) {
+                ++keyMismatch;
+                continue;
+            }
+            if (one == Magenta)
+                continue;
+            const int d = qAbs(qRed(one) - r / 4) + qAbs(qGreen(one) - g / 4) + qAbs(qBlue(one) - b / 4);
+            total += d;
+            far += d > EdgeDifference;
+        }
+    }
+    const int pixels = single.width() * single.height();
+    // Outlines differ by a pixel at most along their length.
+    QVERIFY2(keyMismatch <= (single.width() + single.height()) / 2,
+             qPrintable(QStringLiteral("%1 pixels see-through at one size only").arg(keyMismatch)));
+    QVERIFY2(far <= pixels / 50, qPrintable(QStringLiteral("%1 of %2 pixels far apart").arg(far).arg(pixels)));
+    QVERIFY2(total / pixels <= 12, qPrintable(QStringLiteral("mean difference %1").arg(total / pixels)));
 }
 
 QTEST_MAIN(TestAssets)

@@ -16,8 +16,10 @@ namespace {
 const QColor Ground(20, 60, 140);
 const QColor Magenta(255, 0, 255);
 
-
 const QColor TopRow(128, 128, 128);
+
+// A picture file in a test: missing, a picture, or garbage.
+enum FileState { Absent, Readable, Broken };
 
 // A button picture: a white page on a key colour, 48 x 25, with a little
 // glyph inside the page; its top row is grey, so that only the bottom-left
@@ -49,6 +51,8 @@ private slots:
     void loadsPictureFiles_data();
     void loadsPictureFiles();
     void unreadablePictureIsAnError();
+    void pictureForScreen_data();
+    void pictureForScreen();
     void clickRunsOnClick();
     void handlerErrorGoesToTheErrorDisplay();
     void withoutHandlerAndRightClick();
@@ -144,6 +148,51 @@ void TestImage::unreadablePictureIsAnError()
     bad.write("not a picture");
     bad.close();
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, image.SetPicture(bad.fileName()));
+}
+
+// Which drawing a screen's device pixel ratio gets. The drawing not chosen
+// is broken in each row, so a row passes only if that file is never read.
+void TestImage::pictureForScreen_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("single");
+    QTest::addColumn<int>("twice");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<qreal>("pictureRatio");
+    QTest::newRow("100 %: single size, double size unread") << 1.0 << int(Readable) << int(Broken) << QSize(48, 25) << 1.0;
+    QTest::newRow("125 %: double size scaled down") << 1.25 << int(Broken) << int(Readable) << QSize(96, 50) << 2.0;
+    QTest::newRow("150 %: double size scaled down") << 1.5 << int(Broken) << int(Readable) << QSize(96, 50) << 2.0;
+    QTest::newRow("200 %: double size, single unread") << 2.0 << int(Broken) << int(Readable) << QSize(96, 50) << 2.0;
+    QTest::newRow("300 %: double size scaled up") << 3.0 << int(Broken) << int(Readable) << QSize(96, 50) << 2.0;
+    QTest::newRow("200 % without a double size") << 2.0 << int(Readable) << int(Absent) << QSize(48, 25) << 1.0;
+}
+
+void TestImage::pictureForScreen()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, single);
+    QFETCH(int, twice);
+    QFETCH(QSize, pixels);
+    QFETCH(qreal, pictureRatio);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("button.png"));
+    const auto write = [](const QString &file, const QImage &picture, int state) {
+        if (state == Absent)
+            return true;
+        if (state == Readable)
+            return picture.save(file);
+        QFile broken(file);
+        return broken.open(QIODevice::WriteOnly) && broken.write("not a picture") > 0;
+    };
+    const QImage picture = buttonPicture(Magenta, Qt::green);
+    QVERIFY(write(path, picture, single));
+    QVERIFY(write(dir.filePath(QStringLiteral("button@2x.png")), picture.scaled(96, 50), twice));
+
+    const QPixmap shown = PictureForScreen(path, ratio);
+    QCOMPARE(shown.size(), pixels);
+    QCOMPARE(shown.devicePixelRatio(), pictureRatio);
+    QCOMPARE(shown.deviceIndependentSize(), QSizeF(48, 25));
 }
 
 void TestImage::clickRunsOnClick()
