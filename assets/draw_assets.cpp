@@ -107,40 +107,41 @@ QImage softShadow(const QPainterPath &shape, QSize size, const QColor &colour, i
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(shape, Qt::black);
     }
-    const int w = size.width();
-    const int h = size.height();
-    std::vector<int> cover(std::size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            cover[std::size_t(y) * w + x] = mask.constScanLine(y)[x];
+    const auto w = std::size_t(size.width());
+    const auto h = std::size_t(size.height());
+    std::vector<int> cover(w * h);
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x)
+            cover[y * w + x] = mask.constScanLine(int(y))[x];
 
     // One box blur along a line of n values that are step apart.
     std::vector<int> line;
-    const auto blurLine = [&](int first, int step, int n) {
+    const auto blurLine = [&](std::size_t first, std::size_t step, std::size_t n) {
         line.resize(n);
-        for (int i = 0; i < n; ++i)
-            line[i] = cover[first + std::size_t(i) * step];
-        for (int i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < n; ++i)
+            line[i] = cover[first + i * step];
+        const auto last = std::ptrdiff_t(n) - 1;
+        for (std::size_t i = 0; i < n; ++i) {
             int sum = 0;
             for (int k = -radius; k <= radius; ++k)
-                sum += line[std::clamp(i + k, 0, n - 1)];
-            cover[first + std::size_t(i) * step] = sum / (2 * radius + 1);
+                sum += line[std::size_t(std::clamp(std::ptrdiff_t(i) + k, std::ptrdiff_t(0), last))];
+            cover[first + i * step] = sum / (2 * radius + 1);
         }
     };
     constexpr int Passes = 3; // three box blurs come close to a Gaussian
     for (int pass = 0; pass < Passes; ++pass) {
-        for (int y = 0; y < h; ++y)
+        for (std::size_t y = 0; y < h; ++y)
             blurLine(y * w, 1, w);
-        for (int x = 0; x < w; ++x)
+        for (std::size_t x = 0; x < w; ++x)
             blurLine(x, w, h);
     }
 
     QImage shadow(size, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(shadow.scanLine(y));
-        for (int x = 0; x < w; ++x)
+    for (std::size_t y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(shadow.scanLine(int(y)));
+        for (std::size_t x = 0; x < w; ++x)
             row[x] = qRgba(colour.red(), colour.green(), colour.blue(),
-                           cover[std::size_t(y) * w + x] * colour.alpha() / 255);
+                           cover[y * w + x] * colour.alpha() / 255);
     }
     return shadow;
 }

@@ -23,7 +23,7 @@ QString TAsUrlLabel::TrimmedUrl(const QString &url)
     // Blanks and control characters are the characters up to U+0020.
     auto trimmed = [](QChar c) { return c.unicode() <= 0x20; };
     int start = 0;
-    int end = url.size();
+    int end = int(url.size());
     while (start < end && trimmed(url.at(start)))
         ++start;
     while (end > start && trimmed(url.at(end - 1)))

@@ -184,8 +184,8 @@ QString FormatPercent(double share, char decimalSeparator)
             cents = cents * 10 + (i < SignificantDigits ? digits[i] - '0' : 0);
         if (kept >= 0 && kept < SignificantDigits && digits[kept] >= '5')
             ++cents;
-        const long long whole = cents / (long long)PercentCents;
-        long long fraction = cents % (long long)PercentCents;
+        const long long whole = cents / static_cast<long long>(PercentCents);
+        long long fraction = cents % static_cast<long long>(PercentCents);
         if (share < 0 && cents != 0)
             text += QLatin1Char('-');
         text += QString::number(whole);

@@ -13,7 +13,7 @@ namespace {
 
 QString withoutTrailingBlanks(const QString &text)
 {
-    int end = text.size();
+    int end = int(text.size());
     while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
         --end;
     return text.left(end);
@@ -31,7 +31,7 @@ void wrapParagraph(const QString &paragraph, const QFontMetrics &metrics, int wi
 {
     QString line;
     int pos = 0;
-    const int n = paragraph.size();
+    const int n = int(paragraph.size());
     while (pos < n) {
         // A token is a run of blanks followed by a word.
         const int start = pos;

@@ -128,7 +128,7 @@ TEditMask::TEditMask(const QString &mask, const TFormatSettings &settings)
 
 QChar TEditMask::Accept(int pos, QChar c) const
 {
-    const Position &p = positions_[pos];
+    const Position &p = At(pos);
     bool ok = false;
     switch (p.kind) {
     case Kind::Literal: ok = false; break;
@@ -153,7 +153,7 @@ QString TEditMask::Blank() const
     QString cells(Length(), QChar());
     for (int pos = 0; pos < Length(); ++pos) {
         if (IsLiteral(pos))
-            cells[pos] = positions_[pos].literal;
+            cells[pos] = At(pos).literal;
     }
     return cells;
 }
@@ -177,7 +177,7 @@ QString TEditMask::Fit(const QString &text) const
     int offset = 0;
     for (int pos = 0; pos < n;) {
         if (IsLiteral(pos)) {
-            if (offset < text.size() && text.at(offset) == positions_[pos].literal)
+            if (offset < text.size() && text.at(offset) == At(pos).literal)
                 ++offset;
             ++pos;
             continue;
@@ -187,9 +187,9 @@ QString TEditMask::Fit(const QString &text) const
         int end = pos;
         while (end < n && !IsLiteral(end))
             ++end;
-        int stop = text.size();
+        int stop = int(text.size());
         if (end < n) {
-            const int at = text.indexOf(positions_[end].literal, offset);
+            const int at = int(text.indexOf(At(end).literal, offset));
             if (at >= 0)
                 stop = at;
         }
@@ -217,7 +217,7 @@ QString TEditMask::Text(const QString &cells) const
     for (int pos = 0; pos < n;) {
         if (IsLiteral(pos)) {
             if (saveLiterals_)
-                out += positions_[pos].literal;
+                out += At(pos).literal;
             ++pos;
             continue;
         }
@@ -274,7 +274,7 @@ int TEditMask::PreviousInput(int pos) const
 int TEditMask::LiteralAhead(int pos, QChar c) const
 {
     for (; pos < Length(); ++pos) {
-        if (IsLiteral(pos) && positions_[pos].literal == c)
+        if (IsLiteral(pos) && At(pos).literal == c)
             return pos;
     }
     return -1;

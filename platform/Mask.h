@@ -40,8 +40,8 @@ public:
 
     bool IsEmpty() const { return positions_.empty(); }
     int Length() const { return int(positions_.size()); }
-    bool IsLiteral(int pos) const { return positions_[pos].kind == Kind::Literal; }
-    bool IsRequired(int pos) const { return positions_[pos].required; }
+    bool IsLiteral(int pos) const { return At(pos).kind == Kind::Literal; }
+    bool IsRequired(int pos) const { return At(pos).required; }
     bool SavesLiterals() const { return saveLiterals_; }
     QChar BlankChar() const { return blank_; }
 
@@ -81,6 +81,7 @@ private:
         Case charCase = Case::Keep;
         QChar literal;
     };
+    const Position &At(int pos) const { return positions_[std::size_t(pos)]; }
 
     std::vector<Position> positions_;
     bool saveLiterals_ = true;

@@ -140,9 +140,9 @@ void TCustomEdit::BeginDrag()
         return;
     }
     auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    data->setData(QString::fromLatin1(kDragFormat), QByteArray());
-    drag->setMimeData(data);
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kDragFormat), QByteArray());
+    drag->setMimeData(mime);
     // Only the pointer shows while the button is held.
     QPixmap nothing(1, 1);
     nothing.fill(Qt::transparent);

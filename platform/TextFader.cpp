@@ -40,19 +40,21 @@ void MixFrames(const QImage &current, const QImage &previous, int progress, QIma
     // Both truncated quotients for every channel value, once per frame.
     std::array<int, 256> fromCurrent;
     std::array<int, 256> fromPrevious;
-    for (int v = 0; v < 256; ++v) {
-        fromCurrent[v] = v * progress / 100;
-        fromPrevious[v] = v * (100 - progress) / 100;
+    for (std::size_t v = 0; v < fromCurrent.size(); ++v) {
+        fromCurrent[v] = int(v) * progress / 100;
+        fromPrevious[v] = int(v) * (100 - progress) / 100;
     }
+    const auto blend = [&](int currentValue, int previousValue) {
+        return fromCurrent[std::size_t(currentValue)] + fromPrevious[std::size_t(previousValue)];
+    };
     const int width = result.width();
     for (int y = 0; y < result.height(); ++y) {
         const auto *c = reinterpret_cast<const QRgb *>(current.constScanLine(y));
         const auto *p = reinterpret_cast<const QRgb *>(previous.constScanLine(y));
         auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            out[x] = qRgb(fromCurrent[qRed(c[x])] + fromPrevious[qRed(p[x])],
-                          fromCurrent[qGreen(c[x])] + fromPrevious[qGreen(p[x])],
-                          fromCurrent[qBlue(c[x])] + fromPrevious[qBlue(p[x])]);
+            out[x] = qRgb(blend(qRed(c[x]), qRed(p[x])), blend(qGreen(c[x]), qGreen(p[x])),
+                          blend(qBlue(c[x]), qBlue(p[x])));
         }
     }
 }

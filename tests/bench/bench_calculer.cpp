@@ -23,12 +23,12 @@ struct Figure {
 Figure measure(int runs, const std::function<void()> &work)
 {
     std::vector<double> us;
-    us.reserve(runs);
+    us.reserve(std::size_t(runs));
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
         work();
-        us.push_back(timer.nsecsElapsed() / 1000.0);
+        us.push_back(double(timer.nsecsElapsed()) / 1000.0);
     }
     std::sort(us.begin(), us.end());
     return {us[us.size() / 2], us.front(), us.back()};

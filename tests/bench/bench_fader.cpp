@@ -44,7 +44,7 @@ struct Picture : QWidget {
 
 struct Caption : QWidget {
     QString text;
-    Caption(QWidget *parent, QRect place, const QString &text, int pixels) : QWidget(parent), text(text)
+    Caption(QWidget *parent, QRect place, const QString &caption, int pixels) : QWidget(parent), text(caption)
     {
         setGeometry(place);
         setFont(PixelFont("Liberation Sans", pixels));
@@ -65,7 +65,7 @@ double medianMicroseconds(const std::function<void()> &frame)
     for (int i = 0; i < kSamples; ++i) {
         clock.start();
         frame();
-        samples.push_back(clock.nsecsElapsed() / 1000.0);
+        samples.push_back(double(clock.nsecsElapsed()) / 1000.0);
     }
     std::nth_element(samples.begin(), samples.begin() + kSamples / 2, samples.end());
     return samples[kSamples / 2];

@@ -30,7 +30,7 @@ Figure measure(int runs, const std::function<void()> &work)
         QElapsedTimer timer;
         timer.start();
         work();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.front(), ms.back()};

@@ -41,7 +41,7 @@ struct Scene {
 struct Patch : QWidget {
     QColor a, b;
     int split;
-    Patch(QRect place, QColor a, QColor b = {}, int split = 1 << 20) : a(a), b(b), split(split)
+    Patch(QRect place, QColor left, QColor right = {}, int from = 1 << 20) : a(left), b(right), split(from)
     {
         setGeometry(place);
     }
