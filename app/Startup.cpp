@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <typeinfo>
 
@@ -48,6 +49,21 @@ int reportFailure(const QString &message)
 
 } // namespace
 
+const char *DesktopEntryId()
+{
+    return QUOBELIN_APP_ID;
+}
+
+std::string NoDisplayMessage(const char *platform, const char *sessionType)
+{
+    const bool asked = platform && *platform;
+    const bool wayland = asked ? std::strncmp(platform, "wayland", 7) == 0
+                               : sessionType && std::strcmp(sessionType, "wayland") == 0;
+    return std::string("QUOBelin : impossible d'ouvrir l'affichage. "
+                       "Le programme a besoin d'une session graphique (")
+        + (wayland ? "WAYLAND_DISPLAY" : "DISPLAY") + ").";
+}
+
 void PrepareApplication(TApplication &application)
 {
     application.HelpFile = QStringLiteral("C:\\Quobelin\\Quobelin.hlp");
@@ -55,6 +71,7 @@ void PrepareApplication(TApplication &application)
     QIcon icon(QString::fromLatin1(Pictures::Icon32));
     icon.addFile(QString::fromLatin1(Pictures::Icon128));
     application.SetIcon(icon);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryId()));
     InstallCloseRequestFilter(application);
 }
 

@@ -15,8 +15,9 @@ void reportFatal(QtMsgType type, const QMessageLogContext &, const QString &mess
 {
     std::fprintf(stderr, "%s\n", qPrintable(message));
     if (type == QtFatalMsg && !Application) {
-        std::fprintf(stderr, "QUOBelin : impossible d'ouvrir l'affichage. "
-                             "Le programme a besoin d'une session graphique (DISPLAY).\n");
+        std::fprintf(stderr, "%s\n",
+                     Startup::NoDisplayMessage(std::getenv("QT_QPA_PLATFORM"), std::getenv("XDG_SESSION_TYPE"))
+                         .c_str());
         std::_Exit(1);
     }
     if (type == QtFatalMsg)

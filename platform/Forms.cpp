@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "Fonts.h"
 #include "Menus.h"
 #include "SysUtils.h"
@@ -24,14 +26,27 @@ QString ErrorDisplayText(const QString &message)
     return message;
 }
 
+QPoint PlaceOnScreen(const QRect &screen, const QRect &available, QSize size)
+{
+    const QPoint centred(screen.x() + (screen.width() - size.width()) / 2,
+                         screen.y() + (screen.height() - size.height()) / 2);
+    if (available.isEmpty() || available.contains(QRect(centred, size)))
+        return centred;
+    // Pushed back inside from the right and bottom, then from the left and
+    // top, which win when the window is larger than the area.
+    const auto within = [](int position, int length, int first, int extent) {
+        return std::max(first, std::min(position, first + extent - length));
+    };
+    return {within(centred.x(), size.width(), available.x(), available.width()),
+            within(centred.y(), size.height(), available.y(), available.height())};
+}
+
 void CentreOnScreen(QWidget *window)
 {
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
-    window->move(area.x() + (area.width() - window->width()) / 2,
-                 area.y() + (area.height() - window->height()) / 2);
+    window->move(PlaceOnScreen(screen->geometry(), screen->availableGeometry(), window->size()));
 }
 
 void Dispatch(const std::function<void()> &handler)

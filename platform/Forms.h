@@ -27,8 +27,15 @@ public:
     const char *what() const noexcept override { return "Operation aborted"; }
 };
 
-// Moves a top-level window to the middle of its screen: exactly
-// (screen - size) / 2 from the screen's corner.
+// Where a top-level window of the given size goes: in the middle of the
+// screen, exactly (screen - size) / 2 from its corner, when it lies there
+// within the available area (the screen less its panels). Otherwise it is
+// moved the least that keeps its top-left corner, and as much of it as fits,
+// within the available area: a window without a frame cannot be dragged
+// back from beyond the screen's edge.
+QPoint PlaceOnScreen(const QRect &screen, const QRect &available, QSize size);
+
+// Moves a top-level window to its place on its screen (PlaceOnScreen).
 void CentreOnScreen(QWidget *window);
 
 // The error display's text: a full stop is appended when the message is not

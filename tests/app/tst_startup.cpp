@@ -81,6 +81,9 @@ private slots:
     void normalRun();
     void failingCreation_data();
     void failingCreation();
+    void desktopEntry();
+    void noDisplayMessage_data();
+    void noDisplayMessage();
 };
 
 void TestStartup::initTestCase()
@@ -92,6 +95,41 @@ void TestStartup::initTestCase()
 void TestStartup::cleanup()
 {
     Application->DestroyObjects();
+}
+
+// Docks match the windows (Wayland's app id, the X11 class hint through the
+// entry's StartupWMClass) to the desktop entry of this name.
+void TestStartup::desktopEntry()
+{
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.example.quobelin"));
+}
+
+void TestStartup::noDisplayMessage_data()
+{
+    QTest::addColumn<QByteArray>("platform"); // null: unset
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QString>("variable");
+    QTest::newRow("nothing set") << QByteArray() << QByteArray() << "DISPLAY";
+    QTest::newRow("X11 session") << QByteArray() << QByteArray("x11") << "DISPLAY";
+    QTest::newRow("Wayland session") << QByteArray() << QByteArray("wayland") << "WAYLAND_DISPLAY";
+    QTest::newRow("Wayland asked for") << QByteArray("wayland") << QByteArray() << "WAYLAND_DISPLAY";
+    QTest::newRow("Wayland with EGL asked for") << QByteArray("wayland-egl") << QByteArray("x11")
+                                                << "WAYLAND_DISPLAY";
+    QTest::newRow("X11 asked for in a Wayland session") << QByteArray("xcb") << QByteArray("wayland") << "DISPLAY";
+    QTest::newRow("empty platform: the session decides") << QByteArray("") << QByteArray("wayland")
+                                                         << "WAYLAND_DISPLAY";
+}
+
+void TestStartup::noDisplayMessage()
+{
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, session);
+    QFETCH(QString, variable);
+    const QString message = QString::fromStdString(Startup::NoDisplayMessage(
+        platform.isNull() ? nullptr : platform.constData(), session.isNull() ? nullptr : session.constData()));
+    QCOMPARE(message, QStringLiteral("QUOBelin : impossible d'ouvrir l'affichage. "
+                                     "Le programme a besoin d'une session graphique (%1).")
+                          .arg(variable));
 }
 
 void TestStartup::failingCreation_data()

@@ -4,6 +4,18 @@
 # computation, and the end through the window system's close request.
 source "$E2E_DIR/lib.sh"
 
+# Without a display the program ends with 1 and names the variable its
+# session needs.
+for row in "x11 DISPLAY" "wayland WAYLAND_DISPLAY"; do
+    read -r session variable <<<"$row"
+    rc=0
+    out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE="$session" \
+        XDG_RUNTIME_DIR="$E2E_TMP" "$QUOBELIN" 2>&1)" || rc=$?
+    check "no display in a $session session: exit code 1" test "$rc" = 1
+    check "no display in a $session session: the message names $variable" \
+        grep -qF "Le programme a besoin d'une session graphique ($variable)." <<<"$out"
+done
+
 e2e_start_xvfb
 export LANG=C LC_ALL=C
 e2e_start_app
@@ -16,6 +28,11 @@ for property in WM_NAME _NET_WM_NAME; do
     check "$property is the application's title" \
         test "$(xprop -id "$W" -notype "$property")" = "$property = \"$QUOBELIN_TITLE\""
 done
+# The class hint docks match to the desktop entry (its StartupWMClass).
+ENTRY="$E2E_DIR/../../packaging/org.example.quobelin.desktop"
+WM_CLASS_NAME="$(sed -n 's/^StartupWMClass=//p' "$ENTRY")"
+check "WM_CLASS is the desktop entry's StartupWMClass" \
+    test "$(xprop -id "$W" -notype WM_CLASS)" = "WM_CLASS = \"quobelin\", \"$WM_CLASS_NAME\""
 check "only the main window is visible" test "$(xdotool search --onlyvisible --name '.' | wc -l)" = 1
 check "the About box is hidden" test -z "$(quobelin_windows " A propos")"
 

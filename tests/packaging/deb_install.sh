@@ -23,7 +23,7 @@ done
 ROOT="$E2E_TMP/root"
 dpkg-deb -x "$DEB" "$ROOT"
 check "program installed" test -x "$ROOT/usr/bin/quobelin"
-check "desktop file installed" test -f "$ROOT/usr/share/applications/org.example.Quobelin.desktop"
+check "desktop file installed" test -f "$ROOT/usr/share/applications/org.example.quobelin.desktop"
 
 e2e_start_xvfb
 QUOBELIN="$ROOT/usr/bin/quobelin"

@@ -7,7 +7,7 @@
 set -euo pipefail
 CMAKE="$1"
 BUILD="$2"
-ID=org.example.Quobelin
+ID=org.example.quobelin
 
 for tool in desktop-file-validate appstreamcli file; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/packages lists it)"; exit 1; }

@@ -55,6 +55,8 @@ class TestApplication : public QObject {
 private slots:
     void errorDisplayText_data();
     void errorDisplayText();
+    void placeOnScreen_data();
+    void placeOnScreen();
     void creationAndDestructionOrder();
     void failedCreationResetsReference();
     void errorDisplayShowsAndGoesOn();
@@ -83,6 +85,51 @@ void TestApplication::errorDisplayText()
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(ErrorDisplayText(message), shown);
+}
+
+// Screens in Qt's device-independent pixels: at 200 % a 1366 x 768 screen
+// is 683 x 384 of them. The main window is 639 x 478 without its frame, the
+// About box 402 x 236.
+void TestApplication::placeOnScreen_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QPoint>("place");
+    const QSize main(639, 478);
+    const QSize about(402, 236);
+    QTest::newRow("1024 x 768 at 100 %: centred") << QRect(0, 0, 1024, 768) << QRect(0, 0, 1024, 768) << main
+                                                << QPoint(192, 145);
+    QTest::newRow("1024 x 768 at 200 %: top-left corner") << QRect(0, 0, 512, 384) << QRect(0, 0, 512, 384)
+                                                        << main << QPoint(0, 0);
+    QTest::newRow("1366 x 768 at 200 %: centred across, at the top")
+        << QRect(0, 0, 683, 384) << QRect(0, 0, 683, 384) << main << QPoint(22, 0);
+    QTest::newRow("1366 x 768 at 200 %: About box centred") << QRect(0, 0, 683, 384) << QRect(0, 0, 683, 384)
+                                                          << about << QPoint(140, 74);
+    QTest::newRow("2560 x 1440 at 200 %: centred") << QRect(0, 0, 1280, 720) << QRect(0, 0, 1280, 720) << main
+                                                 << QPoint(320, 121);
+    QTest::newRow("top panel, window fits below it: centred on the screen")
+        << QRect(0, 0, 1366, 768) << QRect(0, 32, 1366, 736) << main << QPoint(363, 145);
+    QTest::newRow("bottom panel under the centred window: moved up")
+        << QRect(0, 0, 1024, 520) << QRect(0, 0, 1024, 490) << main << QPoint(192, 12);
+    QTest::newRow("top panel, window taller than the area: below the panel")
+        << QRect(0, 0, 683, 384) << QRect(0, 24, 683, 360) << main << QPoint(22, 24);
+    QTest::newRow("second screen at 200 %: on that screen")
+        << QRect(1920, 0, 683, 384) << QRect(1920, 0, 683, 384) << main << QPoint(1942, 0);
+    QTest::newRow("screen left of the primary one") << QRect(-512, 0, 512, 384) << QRect(-512, 0, 512, 384)
+                                                    << main << QPoint(-512, 0);
+}
+
+void TestApplication::placeOnScreen()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, available);
+    QFETCH(QSize, window);
+    QFETCH(QPoint, place);
+    const QPoint got = PlaceOnScreen(screen, available, window);
+    QCOMPARE(got, place);
+    // Whatever happens, the top-left corner is on the screen.
+    QVERIFY(available.contains(got));
 }
 
 void TestApplication::creationAndDestructionOrder()
