@@ -29,10 +29,14 @@ W="$E2E_WINDOW"
 e2e_click "$W" 200 284
 e2e_key "$W" End BackSpace BackSpace
 
+# Opens the box and waits until it is painted: the place of its labels on
+# the screen looks different from before.
 open_box() {
-    e2e_click "$W" 526 108
+    local X Y WIDTH HEIGHT
+    read -r X Y WIDTH HEIGHT < <(e2e_geometry "$W")
+    e2e_changes "the About box painted" $((X + (WIDTH - 402) / 2 + 20)) $((Y + (HEIGHT - 236) / 2 + 86)) 360 60 \
+        e2e_click "$W" 526 108
     BOX="$(e2e_wait_window " A propos")"
-    sleep 0.3
 }
 
 open_box
@@ -50,41 +54,37 @@ for point in "3 118" "200 2" "20 20" "401 118"; do
     read -r px py <<<"$point"
     check "$px,$py is the box's" test "$(e2e_window_under $((BX + px)) $((BY + py)))" = "$BOX"
 done
-# A right click in the left strip does not reach the box.
+# A right click in the left strip does not reach the box (checked once the
+# fading line has moved on, long after the click).
 e2e_click "$BOX" 1 118 3
-check "a right click in the cut strip leaves the box open" e2e_has_window " A propos"
 
-# The fading line moves: among shots half a second apart over three seconds
-# (more than one change of line and its hold), its area differs.
-for i in 1 2 3 4 5 6 7; do
-    e2e_screenshot "$E2E_TMP/shot$i.png"
-    convert "$E2E_TMP/shot$i.png" -crop "377x25+$((BX + 8))+$((BY + 152))" +repage "$E2E_TMP/line$i.png"
-    sleep 0.5
-done
-# Compared by the signature of their pixels (the files differ in their dates).
-signatures() { for f in "$@"; do identify -format '%#\n' "$f"; done; }
-check "the fading line changes" test "$(signatures "$E2E_TMP"/line*.png | sort -u | wc -l)" -ge 2
-# The rest of the box stays as it is meanwhile.
-convert "$E2E_TMP/shot1.png" -crop "360x60+$((BX + 20))+$((BY + 86))" +repage "$E2E_TMP/still1.png"
-convert "$E2E_TMP/shot7.png" -crop "360x60+$((BX + 20))+$((BY + 86))" +repage "$E2E_TMP/still7.png"
-check "the labels above the line stay still" test "$(signatures "$E2E_TMP/still1.png")" = "$(signatures "$E2E_TMP/still7.png")"
+# The fading line moves (a change of line comes within seconds) while the
+# labels above it stay as they are. Regions are compared by the signature of
+# their pixels.
+LINE="$(e2e_region $((BX + 8)) $((BY + 152)) 377 25)"
+LABELS="$(e2e_region $((BX + 20)) $((BY + 86)) 360 60)"
+e2e_wait_until "the fading line to change" e2e_region_differs "$LINE" $((BX + 8)) $((BY + 152)) 377 25
+check "the labels above the line stay still" test "$(e2e_region $((BX + 20)) $((BY + 86)) 360 60)" = "$LABELS"
+check "a right click in the cut strip leaves the box open" e2e_has_window " A propos"
 
 # Hover on the e-mail link: pale yellow (255, 255, 128) and back to white.
 link_colours() { # shot -> the link box's colours
     convert "$1" -crop "200x18+$((BX + 133))+$((BY + 176))" +repage -format %c histogram:info:
 }
+link_shows() { # colour: the link box on the screen now holds it
+    e2e_screenshot "$E2E_TMP/link.png" && grep -qF "($1)" <<<"$(link_colours "$E2E_TMP/link.png")"
+}
+link_lacks() { ! link_shows "$1"; }
 e2e_move "$BOX" 233 185
-e2e_screenshot "$E2E_TMP/hover.png"
-check "hovered link is pale yellow" bash -c "grep -q '(255,255,128)' <<<\"\$1\"" _ "$(link_colours "$E2E_TMP/hover.png")"
+e2e_wait_until "the hovered link to turn pale yellow" link_shows 255,255,128
 e2e_move "$BOX" 20 120
-e2e_screenshot "$E2E_TMP/left.png"
-check "link is no longer yellow" bash -c "! grep -q '(255,255,128)' <<<\"\$1\"" _ "$(link_colours "$E2E_TMP/left.png")"
-check "link is white again" bash -c "grep -q '(255,255,255)' <<<\"\$1\"" _ "$(link_colours "$E2E_TMP/left.png")"
+e2e_wait_until "the left link to lose its yellow" link_lacks 255,255,128
+check "link is white again" link_shows 255,255,255
 
 # A left click on it hands "mailto:" and the address to the desktop; the box
 # stays open.
 e2e_click "$BOX" 233 185
-for _ in $(seq 1 50); do [ -s "$E2E_TMP/opened" ] && break; sleep 0.1; done
+e2e_wait_until "the desktop's opener to be called" test -s "$E2E_TMP/opened"
 check "the mail link opened mailto:$EMAIL" test "$(cat "$E2E_TMP/opened" 2>/dev/null)" = "mailto:$EMAIL"
 check "the box stays open after a left click" e2e_has_window " A propos"
 
@@ -92,12 +92,13 @@ check "the box stays open after a left click" e2e_has_window " A propos"
 # focus back and nothing is recomputed (no error box about the empty field).
 e2e_click "$BOX" 200 164 3
 e2e_wait_no_window " A propos"
-sleep 0.5
-check "main window has the focus again" test "$(xdotool getwindowfocus)" = "$W"
-check "no recomputation on return" test -z "$(quobelin_windows error)"
+e2e_wait_until "the main window to have the focus again" e2e_has_focus "$W"
 
-# Opened again: the same place. The context-menu key closes it too.
+# Opened again: the same place. The context-menu key closes it too. A
+# recomputation on the return would have shown its error box before the
+# program took this click.
 open_box
+check "no recomputation on return" test -z "$(quobelin_windows error)"
 check "shown again at the same place" test "$(e2e_geometry "$BOX")" = "$BX $BY $BW $BH"
 e2e_key "$BOX" Menu
 e2e_wait_no_window " A propos"

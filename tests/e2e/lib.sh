@@ -43,39 +43,55 @@ e2e_start_xvfb() {
     export DISPLAY=":$n"
 }
 
-# Starts the program (path in $QUOBELIN) and waits for its main window.
+# Polls the command every tenth of a second until it succeeds. After
+# E2E_WAIT seconds (20 unless set: the machine may be busy with other
+# builds) the test fails, naming what it waited for.
+e2e_wait_until() { # description command...
+    local what="$1" limit="${E2E_WAIT:-20}"; shift
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "waited ${limit} s for: $what"
+        sleep 0.1
+    done
+}
+
+# Starts the program (path in $QUOBELIN), waits for its main window and for
+# the pie its first activation computed.
 e2e_start_app() {
     "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 &
     E2E_APP_PID=$!
     E2E_WINDOW="$(e2e_wait_window main)"
-    # Let the first activation and its paint settle.
-    sleep 0.5
+    e2e_wait_painted "$E2E_WINDOW"
 }
 
-# Prints the id of a visible window of the program, waiting up to 10 s: the
-# main window ("main"), an error box ("error") or the window whose name starts
-# with the text.
-e2e_wait_window() {
-    local name="$1" i id
-    for i in $(seq 1 100); do
-        id="$(quobelin_windows "$name" | head -1)"
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
-        sleep 0.1
-    done
-    fail "no window named '$name' appeared"
+# Waits until the window shows the start-up pie: its orange fat slice in
+# the window's own pixels.
+e2e_wait_painted() { # window
+    e2e_wait_until "the pie painted in window $1" e2e_window_pixel_is "$1" 492 228 255,128,0
 }
 
-# Waits until no such window is visible (up to 10 s).
-e2e_wait_no_window() {
-    local name="$1" i
-    for i in $(seq 1 100); do
-        [ -z "$(quobelin_windows "$name")" ] && return 0
-        sleep 0.1
-    done
-    fail "window '$name' is still shown"
+e2e_window_pixel_is() { # window x y r,g,b
+    import -window "$1" "$E2E_TMP/window.png" 2>/dev/null &&
+        [ "$(e2e_pixel "$E2E_TMP/window.png" "$2" "$3")" = "$4" ]
 }
 
-e2e_has_window() { [ -n "$(quobelin_windows "$1")" ]; }
+# Prints the id of a visible window of the program, waiting for it: the main
+# window ("main"), an error box ("error") or the window whose name starts
+# with the text; with a process id, that process' window only.
+e2e_wait_window() { # main|error|name-prefix [pid]
+    local found=""
+    first_window() { found="$(quobelin_windows "$@" | head -1)"; [ -n "$found" ]; }
+    e2e_wait_until "a window '$1' shown" first_window "$@"
+    echo "$found"
+}
+
+# Waits until no such window is visible.
+e2e_wait_no_window() { # main|error|name-prefix [pid]
+    e2e_wait_until "no window '$1' shown" e2e_no_window "$@"
+}
+
+e2e_has_window() { [ -n "$(quobelin_windows "$@")" ]; }
+e2e_no_window() { [ -z "$(quobelin_windows "$@")" ]; }
 
 # Window geometry as "x y width height".
 e2e_geometry() {
@@ -84,18 +100,24 @@ e2e_geometry() {
     echo "$X $Y $WIDTH $HEIGHT"
 }
 
-# Mouse actions at coordinates relative to a window.
+# Mouse actions at coordinates relative to a window. They return at once:
+# the X server hands the program its input in order, so a following action
+# needs no pause, and a check waits for what it looks at.
 e2e_click() { # window x y [button]
-    xdotool mousemove --window "$1" "$2" "$3" sleep 0.1 click "${4:-1}"
-    sleep 0.3
+    xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"
 }
 
 e2e_move() { # window x y
     xdotool mousemove --window "$1" "$2" "$3"
-    sleep 0.3
 }
 
-e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
+# Gives the window the keyboard focus and waits until it holds it.
+e2e_focus() {
+    xdotool windowfocus "$1" 2>/dev/null || true
+    e2e_wait_until "the keyboard focus on window $1" e2e_has_focus "$1"
+}
+
+e2e_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 # Keys go through the X test extension to the window holding the focus,
 # after giving it to the named window: what a user's keyboard does.
@@ -103,22 +125,19 @@ e2e_key() { # window keys...
     local w="$1"; shift
     e2e_focus "$w"
     xdotool key --delay 50 "$@"
-    sleep 0.3
 }
 
 e2e_type() { # window text
     e2e_focus "$1"
     xdotool type --delay 50 "$2"
-    sleep 0.3
 }
 
 # Prints the id of the window under a point of the screen (the root window
-# where the program's outline leaves a hole).
+# where the program's outline leaves a hole). One xdotool run: the pointer
+# has moved when its place is read.
 e2e_window_under() { # screen x y
-    xdotool mousemove "$1" "$2"
-    sleep 0.1
     local WINDOW X Y SCREEN
-    eval "$(xdotool getmouselocation --shell)"
+    eval "$(xdotool mousemove "$1" "$2" getmouselocation --shell)"
     echo "$WINDOW"
 }
 
@@ -130,21 +149,36 @@ e2e_pixel() { # file x y
     convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
+# Prints a signature of the pixels of a rectangle of the screen as it is now.
+e2e_region() { # x y width height
+    import -window root "$E2E_TMP/region.png" &&
+        convert "$E2E_TMP/region.png" -crop "${3}x${4}+${1}+${2}" +repage -format '%#' info:
+}
+
+e2e_region_differs() { # signature x y width height
+    [ "$(e2e_region "$2" "$3" "$4" "$5")" != "$1" ]
+}
+
+# Runs the command, then waits until the rectangle of the screen looks
+# different from before it: the command's effect is on screen.
+e2e_changes() { # description x y width height command...
+    local what="$1" rect=("$2" "$3" "$4" "$5") before
+    shift 5
+    before="$(e2e_region "${rect[@]}")"
+    "$@"
+    e2e_wait_until "$what" e2e_region_differs "$before" "${rect[@]}"
+}
+
 # The program is still running.
 e2e_app_alive() { kill -0 "$E2E_APP_PID" 2>/dev/null; }
 
-# Waits for the program to end (up to 10 s) and sets E2E_RC to its exit
-# code. Not in a command substitution: only this shell can wait for it.
+# Waits for the program to end and sets E2E_RC to its exit code. Not in a
+# command substitution: only this shell can wait for it.
 e2e_wait_exit() {
-    local i
-    for i in $(seq 1 100); do
-        if ! kill -0 "$E2E_APP_PID" 2>/dev/null; then
-            E2E_RC=0
-            wait "$E2E_APP_PID" || E2E_RC=$?
-            E2E_APP_PID=""
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "the program did not end"
+    e2e_wait_until "the program to end" e2e_app_ended
+    E2E_RC=0
+    wait "$E2E_APP_PID" || E2E_RC=$?
+    E2E_APP_PID=""
 }
+
+e2e_app_ended() { ! kill -0 "$E2E_APP_PID" 2>/dev/null; }

@@ -6,14 +6,10 @@ source "$E2E_DIR/lib.sh"
 [ -n "${QUOBELIN_CUPS_CAPTURE:-}" ] || fail "run under cups.sh"
 
 jobs_done() { ls "$QUOBELIN_CUPS_CAPTURE"/*.title 2>/dev/null | wc -l; }
-wait_jobs() { # count
-    local i
-    for i in $(seq 1 150); do
-        [ "$(jobs_done)" -ge "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "expected $1 job(s), the spooler has $(jobs_done)"
-}
+jobs_at_least() { [ "$(jobs_done)" -ge "$1" ]; }
+wait_jobs() { e2e_wait_until "$1 job(s) at the printer" jobs_at_least "$1"; } # count
+# Every job the spooler was given, printed or not.
+jobs_known() { lpstat -W all -o 2>/dev/null | wc -l; }
 
 e2e_start_xvfb
 e2e_start_app
@@ -24,14 +20,17 @@ e2e_click "$W" 470 108
 Q="$(e2e_wait_window "Confirmation")"
 e2e_key "$Q" Escape
 e2e_wait_no_window "Confirmation"
-sleep 1
-check "no job after Non" test "$(jobs_done)" = 0
 
-# "&Oui" (Return, the default button) prints one page.
-e2e_click "$W" 470 108
+# "&Oui" (Return, the default button) prints one page. The question shows
+# once the program is done with the "&Non": had it printed, the spooler
+# would have the job by now. Clicked a little away from the first click:
+# a press at the same place this soon after would be a double click.
+e2e_click "$W" 482 118
 Q="$(e2e_wait_window "Confirmation")"
+check "no job after Non" test "$(jobs_known)" = 0
 e2e_key "$Q" Return
 wait_jobs 1
+check "one job in all" test "$(jobs_known)" = 1
 JOB="$(ls "$QUOBELIN_CUPS_CAPTURE"/*.pdf | head -1)"
 check "job named ' Aperçu avant impression'" test "$(cat "${JOB%.pdf}.title")" = " Aperçu avant impression"
 check "one page" test "$(pdfinfo "$JOB" | awk '/^Pages:/ {print $2}')" = 1

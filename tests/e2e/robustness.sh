@@ -13,31 +13,21 @@ robustness_cleanup() {
 trap robustness_cleanup EXIT
 
 # The visible main window of one process.
-window_of() { # pid
-    local i id
-    for i in $(seq 1 100); do
-        id="$(quobelin_windows main "$1" | head -1)"
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
-        sleep 0.1
-    done
-    fail "no main window for process $1"
-}
+window_of() { e2e_wait_window main "$1"; } # pid
 
 error_box_of() { # pid: the error display's box of that process, if shown
     quobelin_windows error "$1" | head -1
 }
 
-wait_pid_exit() { # pid: waits up to 10 s, sets RC
-    local i
-    for i in $(seq 1 100); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            RC=0
-            wait "$1" || RC=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "process $1 did not end"
+# How many windows of the process are visible, named or not (a pop-up menu
+# has no name).
+visible_windows_of() { xdotool search --onlyvisible --pid "$1" --name '' 2>/dev/null | wc -l; }
+visible_windows_are() { test "$(visible_windows_of "$1")" = "$2"; } # pid count
+
+wait_pid_exit() { # pid: sets RC
+    e2e_wait_until "process $1 to end" bash -c '! kill -0 "$1" 2>/dev/null' _ "$1"
+    RC=0
+    wait "$1" || RC=$?
 }
 
 e2e_start_xvfb
@@ -48,7 +38,10 @@ FIRST="$E2E_WINDOW"
 "$QUOBELIN" >"$E2E_TMP/second.log" 2>&1 &
 SECOND_PID=$!
 SECOND="$(window_of "$SECOND_PID")"
-sleep 0.5
+# Both lie at the same place; the second on top takes the focus and shows
+# its own start-up pie.
+e2e_wait_until "the second copy to take the focus" e2e_has_focus "$SECOND"
+e2e_wait_painted "$SECOND"
 check "two main windows" test "$(quobelin_windows main | wc -l)" = 2
 check "the second window is its own" test "$SECOND" != "$FIRST"
 check "no error box in either" test -z "$(error_box_of "$E2E_APP_PID")$(error_box_of "$SECOND_PID")"
@@ -58,11 +51,11 @@ check "no error box in either" test -z "$(error_box_of "$E2E_APP_PID")$(error_bo
 e2e_click "$SECOND" 200 284
 e2e_key "$SECOND" End BackSpace BackSpace
 e2e_click "$SECOND" 415 108
-for i in $(seq 1 50); do [ -n "$(error_box_of "$SECOND_PID")" ] && break; sleep 0.1; done
-check "the second copy shows its error" test -n "$(error_box_of "$SECOND_PID")"
+BOX="$(e2e_wait_window error "$SECOND_PID")"
+check "the second copy shows its error" test -n "$BOX"
 check "the first copy shows none" test -z "$(error_box_of "$E2E_APP_PID")"
-e2e_key "$(error_box_of "$SECOND_PID")" Return
-sleep 0.3
+e2e_key "$BOX" Return
+e2e_wait_no_window error "$SECOND_PID"
 
 # Closing the second leaves the first running.
 "$WM_DELETE" "$SECOND"
@@ -82,16 +75,24 @@ xdotool type --delay 50 "1a"
 e2e_key "$W" shift+Left shift+Left ctrl+c
 e2e_click "$W" 200 284          # the triceps field
 e2e_key "$W" End BackSpace BackSpace
+SHOWN="$(visible_windows_of "$E2E_APP_PID")"
 e2e_click "$W" 200 284 3        # its edit menu
+e2e_wait_until "the edit menu to open" visible_windows_are "$E2E_APP_PID" $((SHOWN + 1))
 e2e_key "$W" l                  # "Co&ller", by its mnemonic
-sleep 0.5
+e2e_wait_until "the edit menu to close" visible_windows_are "$E2E_APP_PID" "$SHOWN"
+# The quit question comes up only once the program has handled all that
+# came before: had closing the menu computed, its error box would be up
+# and would hold the right click.
+e2e_click "$W" 200 450 3
+Q="$(e2e_wait_window "Confirmation")"
 check "closing the edit menu computes nothing" test -z "$(error_box_of "$E2E_APP_PID")"
+e2e_key "$Q" Escape
+e2e_wait_no_window "Confirmation"
 e2e_click "$W" 415 108
-for i in $(seq 1 50); do [ -n "$(error_box_of "$E2E_APP_PID")" ] && break; sleep 0.1; done
-BOX="$(error_box_of "$E2E_APP_PID")"
+BOX="$(e2e_wait_window error "$E2E_APP_PID")"
 check "Calculer reports the pasted text" test -n "$BOX"
 e2e_key "$BOX" Return
-sleep 0.3
+e2e_wait_no_window error "$E2E_APP_PID"
 check "still running after OK" e2e_app_alive
 
 # ---- The window system's close request while a modal box is up ends the
