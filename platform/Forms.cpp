@@ -78,6 +78,9 @@ void TForm::DoCreate()
     created_ = true;
     if (OnCreate)
         OnCreate(this);
+    // The form's window exists from here on, hidden until shown, and the
+    // same one serves every showing until the form is destroyed.
+    winId();
 }
 
 void TForm::SetCaption(const QString &caption)
@@ -140,6 +143,11 @@ void TForm::contextMenuEvent(QContextMenuEvent *event)
 void TForm::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
+    closed();
+}
+
+void TForm::closed()
+{
     if (Application && Application->MainForm() == this)
         Application->Terminate();
     if (modalLoop_)
@@ -167,7 +175,10 @@ int TForm::ShowModal()
 
 void TForm::Close()
 {
-    close();
+    // Hidden, not closed through the window system, which would destroy the
+    // native window: the same one comes back at the next showing.
+    hide();
+    closed();
 }
 
 // --------------------------------------------------------- TApplication

@@ -75,7 +75,8 @@ public:
 
     // Modal display; returns when the window is closed (hidden).
     int ShowModal();
-    // Hides the window and ends its modal loop when it has one.
+    // Hides the window (it is not destroyed) and ends its modal loop when it
+    // has one; closing the main form ends the program.
     void Close();
 
     // Runs OnCreate; the application calls it right after construction.
@@ -87,6 +88,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void closed();
+
     QString caption_;
     TBorderStyle borderStyle_ = bsSingle;
     bool placed_ = false;

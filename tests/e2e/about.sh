@@ -40,6 +40,7 @@ open_box() {
 }
 
 open_box
+FIRST_BOX="$BOX"
 read -r BX BY BW BH < <(e2e_geometry "$BOX")
 check "box is 402 x 236 (${BW}x${BH})" test "$BW" = 402 -a "$BH" = 236
 check "box centred at $BX,$BY" test "$BX" = $(( (1024 - 402) / 2 )) -a "$BY" = $(( (768 - 236) / 2 ))
@@ -100,6 +101,7 @@ e2e_wait_until "the main window to have the focus again" e2e_has_focus "$W"
 open_box
 check "no recomputation on return" test -z "$(quobelin_windows error)"
 check "shown again at the same place" test "$(e2e_geometry "$BOX")" = "$BX $BY $BW $BH"
+check "the same window, kept while hidden" test "$BOX" = "$FIRST_BOX"
 e2e_key "$BOX" Menu
 e2e_wait_no_window " A propos"
 check "program still running" e2e_app_alive

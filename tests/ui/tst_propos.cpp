@@ -66,6 +66,10 @@ private slots:
     void leftClickOpensTheLink_data();
     void leftClickOpensTheLink();
     void placedOnceThenKeptWhereItIs();
+
+private:
+    // The box's native window, made when the box was created.
+    WId window_ = 0;
 };
 
 void TestPropos::initTestCase()
@@ -75,6 +79,9 @@ void TestPropos::initTestCase()
     Application->CreateForm(ProposForm);
     QVERIFY(ProposForm);
     QVERIFY(!ProposForm->isVisible());
+    // Its window exists, hidden, before it is first shown.
+    window_ = ProposForm->internalWinId();
+    QVERIFY(window_ != 0);
 }
 
 void TestPropos::outline_data()
@@ -174,6 +181,8 @@ void TestPropos::rightClickCloses()
     QCOMPARE(result, 2);
     QVERIFY(!ProposForm->isVisible());
     QVERIFY(!QApplication::activePopupWidget());
+    // Hidden, not destroyed: the next showing uses the same window.
+    QCOMPARE(ProposForm->internalWinId(), window_);
 }
 
 // The window system turns the context-menu key into a keyboard request to
@@ -186,6 +195,7 @@ void TestPropos::contextMenuKeyCloses()
              }),
              "the box stayed open");
     QVERIFY(!ProposForm->isVisible());
+    QCOMPARE(ProposForm->internalWinId(), window_);
 }
 
 void TestPropos::hoverChangesTheLinkLook()
