@@ -2,8 +2,8 @@
 // The assessment computation over the main window's field texts.
 //
 // Values cross between the steps as field texts: the total is written into
-// Edit13 and read back, the body-fat text into Edit12, the lean text into
-// Edit15, and the pie takes the numbers read back from those texts.
+// its field and read back, then the body-fat text and the lean text, and
+// the pie takes the numbers read back from those texts.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,9 @@
 
 namespace assessment {
 
-enum class Field { Edit2, Edit1, Edit5, ComboBox1, Edit13, Edit12, Edit15 };
+// The three skinfolds in mm and the sex, which the computation reads; the
+// total, the body-fat and the lean percentages, which it writes.
+enum class Field { Triceps, Subscapular, Suprailiac, Sex, Total, BodyFat, Lean };
 
 // The fields the computation reads and writes, as texts (UTF-8).
 class Fields {

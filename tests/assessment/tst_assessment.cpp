@@ -39,12 +39,12 @@ struct FakeSeries : assessment::PieSeries {
     void Add(double v, const std::string &l, uint32_t c) override { points.push_back({v, l, c}); }
 };
 
-FakeFields fieldsWith(const char *edit2, const char *edit1, const char *edit5, const char *sex)
+FakeFields fieldsWith(const char *triceps, const char *subscapular, const char *suprailiac, const char *sex)
 {
     FakeFields f;
-    f.texts = {{Field::Edit2, edit2}, {Field::Edit1, edit1}, {Field::Edit5, edit5},
-               {Field::ComboBox1, sex}, {Field::Edit13, "before13"},
-               {Field::Edit12, "before12"}, {Field::Edit15, "before15"}};
+    f.texts = {{Field::Triceps, triceps}, {Field::Subscapular, subscapular}, {Field::Suprailiac, suprailiac},
+               {Field::Sex, sex}, {Field::Total, "before13"},
+               {Field::BodyFat, "before12"}, {Field::Lean, "before15"}};
     return f;
 }
 
@@ -70,9 +70,9 @@ private slots:
 
 void TestAssessment::outputs_data()
 {
-    QTest::addColumn<QString>("edit2");
-    QTest::addColumn<QString>("edit1");
-    QTest::addColumn<QString>("edit5");
+    QTest::addColumn<QString>("triceps");
+    QTest::addColumn<QString>("subscapular");
+    QTest::addColumn<QString>("suprailiac");
     QTest::addColumn<QString>("sex");
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("fat");
@@ -91,9 +91,9 @@ void TestAssessment::outputs_data()
 
 void TestAssessment::outputs()
 {
-    QFETCH(QString, edit2);
-    QFETCH(QString, edit1);
-    QFETCH(QString, edit5);
+    QFETCH(QString, triceps);
+    QFETCH(QString, subscapular);
+    QFETCH(QString, suprailiac);
     QFETCH(QString, sex);
     QFETCH(QString, total);
     QFETCH(QString, fat);
@@ -101,15 +101,15 @@ void TestAssessment::outputs()
     QFETCH(double, fatValue);
     QFETCH(double, leanValue);
 
-    FakeFields fields = fieldsWith(edit2.toUtf8(), edit1.toUtf8(), edit5.toUtf8(), sex.toUtf8());
+    FakeFields fields = fieldsWith(triceps.toUtf8(), subscapular.toUtf8(), suprailiac.toUtf8(), sex.toUtf8());
     FakeSeries series;
     series.points.push_back({1, "stale", 0});
     assessment::compute(fields, series, FrenchFormatSettings());
 
-    QCOMPARE(QString::fromStdString(fields.texts[Field::Edit13]), total);
-    QCOMPARE(QString::fromStdString(fields.texts[Field::Edit12]), fat);
-    QCOMPARE(QString::fromStdString(fields.texts[Field::Edit15]), lean);
-    QCOMPARE(fields.writes, (std::vector<Field>{Field::Edit13, Field::Edit12, Field::Edit15}));
+    QCOMPARE(QString::fromStdString(fields.texts[Field::Total]), total);
+    QCOMPARE(QString::fromStdString(fields.texts[Field::BodyFat]), fat);
+    QCOMPARE(QString::fromStdString(fields.texts[Field::Lean]), lean);
+    QCOMPARE(fields.writes, (std::vector<Field>{Field::Total, Field::BodyFat, Field::Lean}));
     QCOMPARE(series.clears, 1);
     QCOMPARE(series.points.size(), std::size_t(2));
     // The slices are the numbers of the texts, exactly.
@@ -128,40 +128,40 @@ void TestAssessment::runTwiceKeepsTwoPoints()
     assessment::compute(fields, series, FrenchFormatSettings());
     assessment::compute(fields, series, FrenchFormatSettings());
     QCOMPARE(series.points.size(), std::size_t(2));
-    QCOMPARE(fields.texts[Field::Edit13], std::string("24"));
+    QCOMPARE(fields.texts[Field::Total], std::string("24"));
 }
 
 void TestAssessment::failures_data()
 {
-    QTest::addColumn<QString>("edit2");
-    QTest::addColumn<QString>("edit1");
-    QTest::addColumn<QString>("edit5");
+    QTest::addColumn<QString>("triceps");
+    QTest::addColumn<QString>("subscapular");
+    QTest::addColumn<QString>("suprailiac");
     QTest::addColumn<QChar>("separator");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("writes"); // how many fields were written before the failure
-    QTest::addColumn<QString>("edit13");
-    QTest::addColumn<QString>("edit12");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("bodyFat");
 
     const QString integer = QStringLiteral("'%1' n'est pas une valeur entière correcte");
-    QTest::newRow("empty Edit1") << "6" << "" << "8" << QChar(',') << integer.arg("") << 0 << "before13" << "before12";
-    QTest::newRow("Edit2 fails first") << "x" << "" << "" << QChar(',') << integer.arg("x") << 0 << "before13" << "before12";
-    QTest::newRow("Edit5 after two good") << "6" << "10" << "a" << QChar(',') << integer.arg("a") << 0 << "before13" << "before12";
+    QTest::newRow("empty subscapular") << "6" << "" << "8" << QChar(',') << integer.arg("") << 0 << "before13" << "before12";
+    QTest::newRow("triceps fails first") << "x" << "" << "" << QChar(',') << integer.arg("x") << 0 << "before13" << "before12";
+    QTest::newRow("suprailiac after two good") << "6" << "10" << "a" << QChar(',') << integer.arg("a") << 0 << "before13" << "before12";
     QTest::newRow("point separator") << "6" << "10" << "8" << QChar('.')
         << QStringLiteral("'17,2' n'est pas une valeur en virgule flottante correcte") << 2 << "24" << "17,2";
 }
 
 void TestAssessment::failures()
 {
-    QFETCH(QString, edit2);
-    QFETCH(QString, edit1);
-    QFETCH(QString, edit5);
+    QFETCH(QString, triceps);
+    QFETCH(QString, subscapular);
+    QFETCH(QString, suprailiac);
     QFETCH(QChar, separator);
     QFETCH(QString, message);
     QFETCH(int, writes);
-    QFETCH(QString, edit13);
-    QFETCH(QString, edit12);
+    QFETCH(QString, total);
+    QFETCH(QString, bodyFat);
 
-    FakeFields fields = fieldsWith(edit2.toUtf8(), edit1.toUtf8(), edit5.toUtf8(), "Féminin");
+    FakeFields fields = fieldsWith(triceps.toUtf8(), subscapular.toUtf8(), suprailiac.toUtf8(), "Féminin");
     FakeSeries series;
     series.points.push_back({42, "kept", 1});
     try {
@@ -171,9 +171,9 @@ void TestAssessment::failures()
         QCOMPARE(QString::fromUtf8(e.what()), message);
     }
     QCOMPARE(int(fields.writes.size()), writes);
-    QCOMPARE(QString::fromStdString(fields.texts[Field::Edit13]), edit13);
-    QCOMPARE(QString::fromStdString(fields.texts[Field::Edit12]), edit12);
-    QCOMPARE(fields.texts[Field::Edit15], std::string("before15"));
+    QCOMPARE(QString::fromStdString(fields.texts[Field::Total]), total);
+    QCOMPARE(QString::fromStdString(fields.texts[Field::BodyFat]), bodyFat);
+    QCOMPARE(fields.texts[Field::Lean], std::string("before15"));
     QCOMPARE(series.clears, 0);
     QCOMPARE(series.points.size(), std::size_t(1));
 }
@@ -183,7 +183,7 @@ void TestAssessment::unknownSexWritesOnlyTotal()
     FakeFields fields = fieldsWith("6", "10", "8", "");
     FakeSeries series;
     assessment::compute(fields, series, FrenchFormatSettings());
-    QCOMPARE(fields.writes, std::vector<Field>{Field::Edit13});
+    QCOMPARE(fields.writes, std::vector<Field>{Field::Total});
     QCOMPARE(series.clears, 0);
 }
 

@@ -25,7 +25,7 @@ public:
 
     std::string text(assessment::Field field) const override
     {
-        if (field == assessment::Field::ComboBox1)
+        if (field == assessment::Field::Sex)
             return form_.ComboBox1->Text().toStdString();
         return edit(field)->Text().toStdString();
     }
@@ -39,13 +39,13 @@ private:
     TEdit *edit(assessment::Field field) const
     {
         switch (field) {
-        case assessment::Field::Edit2: return form_.Edit2;
-        case assessment::Field::Edit1: return form_.Edit1;
-        case assessment::Field::Edit5: return form_.Edit5;
-        case assessment::Field::Edit13: return form_.Edit13;
-        case assessment::Field::Edit12: return form_.Edit12;
-        case assessment::Field::Edit15: return form_.Edit15;
-        case assessment::Field::ComboBox1: break;
+        case assessment::Field::Triceps: return form_.Edit2;
+        case assessment::Field::Subscapular: return form_.Edit1;
+        case assessment::Field::Suprailiac: return form_.Edit5;
+        case assessment::Field::Total: return form_.Edit13;
+        case assessment::Field::BodyFat: return form_.Edit12;
+        case assessment::Field::Lean: return form_.Edit15;
+        case assessment::Field::Sex: break;
         }
         return nullptr;
     }

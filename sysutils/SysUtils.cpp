@@ -41,7 +41,8 @@ int32_t StrToInt(const std::string &text)
     }
     if (i == text.size())
         throw fail();
-    // Accumulate as a negative number so that INT32_MIN is representable.
+    // The magnitude in 64 bits, given up once it passes 2^31 (the magnitude of
+    // INT32_MIN, the largest a valid text can have); the sign comes last.
     int64_t value = 0;
     for (; i < text.size(); ++i) {
         if (!isDigit(text[i]))

@@ -11,7 +11,6 @@
 class EConvertError : public std::runtime_error {
 public:
     explicit EConvertError(const std::string &message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
 };
 
 // The regional conventions the conversions follow. The program hands the
