@@ -2,6 +2,7 @@
 // The font families the designs name, served by the fonts Debian ships.
 #pragma once
 
+class QFont;
 class QString;
 
 // "Arial" -> Liberation Sans, "Bookman Old Style" -> URW Bookman,
@@ -11,3 +12,7 @@ void InstallFontSubstitutions();
 // The horizontal stretch (percent) that makes a substitute as wide as the
 // family it serves; 100 when it needs none.
 int SubstituteStretch(const QString &family);
+
+// The ascent in pixels, a line's top to its baseline, of the family a font
+// names where its substitute's own differs from it; -1 where it does not.
+int SubstituteAscent(const QFont &font);

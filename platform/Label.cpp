@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "Fonts.h"
+
 namespace {
 
 QString withoutTrailingBlanks(const QString &text)
@@ -62,7 +64,8 @@ struct LineMetrics {
 LineMetrics lineMetrics(const QFont &font)
 {
     const QFontMetricsF metrics(font);
-    const int ascent = int(std::ceil(metrics.ascent()));
+    const int substituteAscent = SubstituteAscent(font);
+    const int ascent = substituteAscent >= 0 ? substituteAscent : int(std::ceil(metrics.ascent()));
     return {ascent, ascent + int(std::ceil(metrics.descent()))};
 }
 

@@ -4,7 +4,6 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 
-#include <cmath>
 
 #include "Fonts.h"
 #include "Forms.h"
@@ -262,7 +261,9 @@ void TestLabel::shadowUnderTheCaption()
     label->SetCaption(QStringLiteral("QUOBelin"));
     QCOMPARE(label->ShadowSize(), 3);
 
-    const int ascent = int(std::ceil(QFontMetricsF(font).ascent()));
+    // The baseline stands where the served family has it, 94 % of the
+    // character height below the top, not at the substitute's own ascent.
+    const int ascent = 60;
     QImage expected(box.size(), QImage::Format_RGB32);
     expected.fill(Ground);
     {

@@ -43,6 +43,8 @@ private slots:
     void chartTitleFromCreation();
     void editMenuInFrench();
     void accessibleNames();
+    void titleInsideItsBox_data();
+    void titleInsideItsBox();
 
 private:
     void markForRecompute();
@@ -367,6 +369,38 @@ void TestPrincipal::accessibleNames()
     Form1->ComboBox1->SetItemIndex(1);
     Form1->Image9Click(nullptr);
     QCOMPARE(Form1->Chart1->accessibleName(), QStringLiteral("MASSE GRASSE 17,2 %, MASSE NON GRASSE 82,8 %"));
+}
+
+
+void TestPrincipal::titleInsideItsBox_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("main window") << "Form1";
+    QTest::newRow("About box") << "ProposForm";
+}
+
+// The whole title, the tail of its Q and its shadow included, lies inside
+// its designed box: drawn into a box taller by half, it puts nothing below
+// the designed height.
+void TestPrincipal::titleInsideItsBox()
+{
+    QFETCH(QString, window);
+    TLabel3D *title = window == QLatin1String("Form1") ? Form1->Label3D4 : ProposForm->Label3D4;
+    const QSize designed = title->size();
+    title->resize(designed.width(), designed.height() * 3 / 2);
+    QImage drawn(title->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    title->render(&drawn, QPoint(), QRegion(), {}); // the caption alone, no background
+    title->resize(designed);
+
+    int lowestInk = -1;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(drawn.pixel(x, y)) != 0)
+                lowestInk = y;
+    QVERIFY2(lowestInk >= 0, "nothing drawn");
+    QVERIFY2(lowestInk < designed.height(),
+             qPrintable(QStringLiteral("ink down to row %1 in a box %2 high").arg(lowestInk).arg(designed.height())));
 }
 
 int main(int argc, char **argv)
