@@ -4,7 +4,6 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 
-
 #include "Fonts.h"
 #include "Forms.h"
 #include "Surface.h"
