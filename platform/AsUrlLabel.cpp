@@ -74,7 +74,14 @@ void TAsUrlLabel::mouseDoubleClickEvent(QMouseEvent *event)
 void TAsUrlLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (click_.Release(event, rect()))
-        Dispatch([this] { Open(); });
+        Click();
+}
+
+void TAsUrlLabel::Click()
+{
+    if (BlockedByModal(this))
+        return;
+    Dispatch([this] { Open(); });
 }
 
 // The address goes to the desktop as a URL, never through a shell; whether

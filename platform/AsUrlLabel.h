@@ -29,6 +29,9 @@ public:
 
     bool Hovered() const { return hovered_; }
 
+    // Opens the address as a left click does, through the error display.
+    void Click();
+
     // Url without its leading and trailing blanks and control characters.
     static QString TrimmedUrl(const QString &url);
 

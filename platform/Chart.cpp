@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Accessibility.h"
+
 namespace {
 
 // --- The main window's chart ---------------------------------------------
@@ -518,7 +520,13 @@ void TChart::contextMenuEvent(QContextMenuEvent *event)
 void TChart::seriesChanged()
 {
     const QVector<TChartPoint> points = series_ ? series_->Points() : QVector<TChartPoint>();
-    setAccessibleName(SharesText(points, settings_.Format));
-    setAccessibleDescription(settings_.Title.Text.join(QLatin1Char('\n')).trimmed());
+    // Named by its title; its description reads the shares it shows, and a
+    // listening reader hears each new result.
+    setAccessibleName(settings_.Title.Text.join(QLatin1Char('\n')).trimmed());
+    const QString shares = SharesText(points, settings_.Format);
+    if (shares != accessibleDescription()) {
+        setAccessibleDescription(shares);
+        NotifyAccessible(this, QAccessible::DescriptionChanged);
+    }
     update();
 }

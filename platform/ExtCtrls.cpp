@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 
 #include <stdexcept>
 
@@ -168,8 +169,38 @@ void TImage::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TImage::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (click_.Release(event, rect()) && OnClick)
-        Dispatch([this] { OnClick(this); });
+    if (click_.Release(event, rect()))
+        Click();
+}
+
+void TImage::Click()
+{
+    if (!OnClick || BlockedByModal(this))
+        return;
+    Dispatch([this] { OnClick(this); });
+}
+
+void TImage::SetShortCuts(const QList<QKeySequence> &keys)
+{
+    for (QShortcut *shortcut : findChildren<QShortcut *>(Qt::FindDirectChildrenOnly))
+        delete shortcut;
+    shortCuts_ = keys;
+    for (const QKeySequence &key : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, &TImage::Click);
+    }
+    const QString text = ShortCutText();
+    setAccessibleDescription(text.isEmpty() ? QString() : QStringLiteral("Raccourci : ") + text);
+}
+
+QString TImage::ShortCutText() const
+{
+    QStringList texts;
+    for (const QKeySequence &key : shortCuts_)
+        texts << key.toString(QKeySequence::NativeText);
+    return texts.join(QStringLiteral(" ou "));
 }
 
 void TImage::contextMenuEvent(QContextMenuEvent *event)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QImage>
+#include <QKeySequence>
+#include <QList>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -51,6 +53,18 @@ public:
 
     // Raised by a left click: the press and the release over the picture.
     TNotifyEvent OnClick;
+    // Runs OnClick as a click does, through the error display; nothing while
+    // a modal window other than the picture's own is up. The shortcuts and
+    // assistive technology's press action come here.
+    void Click();
+
+    // Keys that click the picture from anywhere in its window (not while a
+    // modal window is up); a key held down clicks once. They are also its
+    // accessible description.
+    void SetShortCuts(const QList<QKeySequence> &keys);
+    QList<QKeySequence> ShortCuts() const { return shortCuts_; }
+    // The keys as the user reads them, for instance "Ctrl+N".
+    QString ShortCutText() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -73,4 +87,5 @@ private:
     bool transparent_ = false;
     bool autoSize_ = false;
     TLeftClick click_;
+    QList<QKeySequence> shortCuts_;
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "Accessibility.h"
 #include "Fonts.h"
 #include "Menus.h"
 #include "SysUtils.h"
@@ -24,6 +25,12 @@ QString ErrorDisplayText(const QString &message)
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         return message + QLatin1Char('.');
     return message;
+}
+
+bool BlockedByModal(const QWidget *widget)
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && (!widget || modal != widget->window());
 }
 
 QPoint PlaceOnScreen(const QRect &screen, const QRect &available, QSize size)
@@ -193,6 +200,7 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&translator_);
     setQuitOnLastWindowClosed(false);
+    InstallAccessibility();
     connect(this, &QGuiApplication::focusWindowChanged, this, &TApplication::focusWindowChanged);
 }
 

@@ -38,6 +38,10 @@ QPoint PlaceOnScreen(const QRect &screen, const QRect &available, QSize size);
 // Moves a top-level window to its place on its screen (PlaceOnScreen).
 void CentreOnScreen(QWidget *window);
 
+// True while a modal window other than the widget's own window is up: what
+// the widget would do on a key or an action must wait.
+bool BlockedByModal(const QWidget *widget);
+
 // The error display's text: a full stop is appended when the message is not
 // empty and its last character sorts after '.'.
 QString ErrorDisplayText(const QString &message);

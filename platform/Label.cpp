@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include "Accessibility.h"
+
 #include <cmath>
 
 #include "Fonts.h"
@@ -83,7 +85,7 @@ QStringList WrapCaption(const QString &caption, const QFontMetrics &metrics, int
     return lines;
 }
 
-TLabel::TLabel(QWidget *parent) : QWidget(parent)
+TLabel::TLabel(QWidget *parent) : QLabel(parent)
 {
     setAutoFillBackground(false);
 }
@@ -94,6 +96,7 @@ void TLabel::SetCaption(const QString &caption)
         return;
     caption_ = caption;
     Changed();
+    NotifyAccessible(this, QAccessible::NameChanged);
 }
 
 void TLabel::SetFont(const QFont &font)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QLabel>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ QStringList WrapCaption(const QString &caption, const QFontMetrics &metrics, int
 // drawn as itself. A left click on it is taken and does nothing, so an
 // element beneath is not clicked through it; a right click and the keyboard's
 // context-menu request go on to the window.
-class TLabel : public QWidget {
+class TLabel : public QLabel {
     Q_OBJECT
 public:
     explicit TLabel(QWidget *parent = nullptr);
@@ -50,6 +51,11 @@ public:
     void SetAutoSize(bool autoSize);
 
     void SetBounds(int left, int top, int width, int height);
+
+    // The element the label names: assistive technology reads the label as
+    // its label. A picture named by a label reads the caption itself.
+    QWidget *FocusControl() const { return buddy(); }
+    void SetFocusControl(QWidget *control) { setBuddy(control); }
 
     // One line of the caption and the point of its baseline's left end, in
     // the label's coordinates.

@@ -12,6 +12,8 @@
 #include <QStyledItemDelegate>
 #include <QValidator>
 
+#include "Accessibility.h"
+
 namespace {
 
 // QLineEdit's own limit, used when the field has none.
@@ -108,10 +110,14 @@ void TCustomEdit::SetMaxLength(int length)
 
 void TCustomEdit::SetReadOnly(bool readOnly)
 {
+    if (readOnly == isReadOnly())
+        return;
     setReadOnly(readOnly);
     // QLineEdit picks its pointer again when the state changes.
     if (arrowCursor_)
         setCursor(Qt::ArrowCursor);
+    // A read-only field reads differently to assistive technology.
+    RefreshAccessible(this);
 }
 
 void TCustomEdit::SetColor(TColor color)

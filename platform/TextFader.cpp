@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "Accessibility.h"
+
 int FaderTextTop(int areaHeight, int textHeight)
 {
     // C++ integer division truncates toward zero, as wanted.
@@ -236,6 +238,11 @@ void TTextFader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, ComposeFrame());
+    // Whatever moved the cycle on, a new line on screen is a new name.
+    if (announced_ != current_) {
+        announced_ = current_;
+        NotifyAccessible(this, QAccessible::NameChanged);
+    }
 }
 
 void TTextFader::watchParent()

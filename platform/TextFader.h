@@ -111,4 +111,6 @@ private:
     QString previousPictureText_;
     bool capturing_ = false;
     bool selfRepaint_ = false;
+    // The line assistive technology was last told about.
+    QString announced_;
 };

@@ -421,7 +421,7 @@ void TestChart::widgetFollowsSeries()
     }
     TChartLayout layout = chart.Layout();
     QCOMPARE(layout.Slices.size(), 2);
-    QCOMPARE(chart.accessibleName(), QString("MASSE GRASSE 17,2 %, MASSE NON GRASSE 82,8 %"));
+    QCOMPARE(chart.accessibleDescription(), QString("MASSE GRASSE 17,2 %, MASSE NON GRASSE 82,8 %"));
     const QPoint orange = middleOf(layout, 0, 0.6).toPoint();
     QCOMPARE(chart.grab().toImage().pixelColor(orange), QColor(255, 128, 0));
 
@@ -432,7 +432,7 @@ void TestChart::widgetFollowsSeries()
     const QImage cleared = chart.grab().toImage();
     QCOMPARE(cleared.pixelColor(orange), QColor(Qt::white));
     QCOMPARE(cleared.pixelColor(MainSize.width() / 2, 220), QColor(Qt::white)); // no legend box
-    QCOMPARE(chart.accessibleName(), QString());
+    QCOMPARE(chart.accessibleDescription(), QString());
 }
 
 void TestChart::rightClickReachesWindow()

@@ -3,6 +3,7 @@
 // widgets on the offscreen platform.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QDate>
 #include <QClipboard>
 #include <QAbstractItemView>
@@ -352,7 +353,7 @@ void TestPrincipal::editMenuInFrench()
 }
 
 // What a screen reader reads: each field by its caption, each picture button
-// by its command, the chart by its two shares.
+// by its command, the chart by its title with its two shares described.
 void TestPrincipal::accessibleNames()
 {
     const QList<QPair<QWidget *, QString>> named = {
@@ -360,15 +361,21 @@ void TestPrincipal::accessibleNames()
         {Form1->ComboBox1, "Sexe"}, {Form1->Edit2, "Pli tricipital"}, {Form1->Edit13, "Total des plis"},
         {Form1->Edit12, "Masse grasse"}, {Form1->Image3, "Nouveau"}, {Form1->Image9, "Calculer"},
         {Form1->Image11, "Imprimer"}, {Form1->Image7, "A propos"}, {Form1->Image8, "Quitter"}};
-    for (const auto &[widget, name] : named)
-        QCOMPARE(widget->accessibleName(), name);
+    for (const auto &[widget, name] : named) {
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(element);
+        // The list reads its selected item as its name; its caption is its label.
+        QCOMPARE(widget == Form1->ComboBox1 ? widget->accessibleName() : element->text(QAccessible::Name), name);
+    }
 
     Form1->Edit2->SetText(QStringLiteral("6"));
     Form1->Edit1->SetText(QStringLiteral("10"));
     Form1->Edit5->SetText(QStringLiteral("8"));
     Form1->ComboBox1->SetItemIndex(1);
     Form1->Image9Click(nullptr);
-    QCOMPARE(Form1->Chart1->accessibleName(), QStringLiteral("MASSE GRASSE 17,2 %, MASSE NON GRASSE 82,8 %"));
+    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(Form1->Chart1);
+    QCOMPARE(chart->text(QAccessible::Name), QStringLiteral("VELMONDE Rizararu"));
+    QCOMPARE(chart->text(QAccessible::Description), QStringLiteral("MASSE GRASSE 17,2 %, MASSE NON GRASSE 82,8 %"));
 }
 
 

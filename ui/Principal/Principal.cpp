@@ -129,6 +129,20 @@ const LabelRow CommandCaptions[] = {
 };
 const LabelRow CalculerCaption = {&TForm1::Label28, 383, 120, 63, 18, "Calculer", taCenter};
 
+// The picture buttons' captions and keys. F1 stays free: there is no help.
+struct CommandKeys {
+    TImage *TForm1::*picture;
+    TLabel *TForm1::*caption;
+    QList<QKeySequence> keys;
+};
+const CommandKeys Commands[] = {
+    {&TForm1::Image3, &TForm1::Label18, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+    {&TForm1::Image9, &TForm1::Label28, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::Key_F9)}},
+    {&TForm1::Image11, &TForm1::Label27, {QKeySequence(Qt::CTRL | Qt::Key_P)}},
+    {&TForm1::Image7, &TForm1::Label25, {QKeySequence(Qt::CTRL | Qt::Key_I)}},
+    {&TForm1::Image8, &TForm1::Label26, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+};
+
 void digitFilter(char16_t &key)
 {
     if (key != 8 && (key < u'0' || key > u'9'))
@@ -179,12 +193,10 @@ void TForm1::createPaintedElements()
     };
     // A picture button: its key colour see-through, the hand pointer, and
     // its command on a click.
-    const auto button = [&](const char *path, int left, int top, const char *caption,
-                            void (TForm1::*command)(QObject *)) {
+    const auto button = [&](const char *path, int left, int top, void (TForm1::*command)(QObject *)) {
         TImage *image = picture(path, left, top, ButtonWidth, ButtonHeight);
         image->SetTransparent(true);
         image->SetCursor(crHandPoint);
-        image->setAccessibleName(QString::fromUtf8(caption));
         image->OnClick = Bind(this, command);
         return image;
     };
@@ -232,19 +244,25 @@ void TForm1::createPaintedElements()
 
     for (const LabelRow &row : Units)
         label(row);
-    Image3 = button(Pictures::Nouveau, 335, 96, "Nouveau", &TForm1::Image3Click);
+    Image3 = button(Pictures::Nouveau, 335, 96, &TForm1::Image3Click);
     label(NouveauCaption);
     label(TotalUnit);
-    Image11 = button(Pictures::Imprimer, 446, 96, "Imprimer", &TForm1::Image11Click);
-    Image7 = button(Pictures::APropos, 502, 96, "A propos", &TForm1::Image7Click);
-    Image8 = button(Pictures::Quitter, 557, 96, "Quitter", &TForm1::PopupMenu1Popup);
+    Image11 = button(Pictures::Imprimer, 446, 96, &TForm1::Image11Click);
+    Image7 = button(Pictures::APropos, 502, 96, &TForm1::Image7Click);
+    Image8 = button(Pictures::Quitter, 557, 96, &TForm1::PopupMenu1Popup);
     for (const LabelRow &row : CommandCaptions)
         label(row);
-    Image9 = button(Pictures::Calculer, 391, 96, "Calculer", &TForm1::Image9Click);
+    Image9 = button(Pictures::Calculer, 391, 96, &TForm1::Image9Click);
     label(CalculerCaption);
 
     Image6 = picture(Pictures::Logo, 546, 18, 70, 70);
     Image6->SetTransparent(true);
+
+    // Each command is read by its caption and reached by its keys.
+    for (const CommandKeys &command : Commands) {
+        (this->*command.caption)->SetFocusControl(this->*command.picture);
+        (this->*command.picture)->SetShortCuts(command.keys);
+    }
 }
 
 void TForm1::createWindowedElements()
@@ -275,34 +293,36 @@ void TForm1::createWindowedElements()
     Edit15->SetText(QStringLiteral("FlatEdit"));
     Edit15->SetColor(clWhite);
 
-    const auto field = [this](auto *edit, int top, const QString &caption) {
+    // Each field is read by its caption, which is its label.
+    const auto field = [this](auto *edit, int top, TLabel *caption) {
         edit->setGeometry(FieldLeft, top, FieldWidth, FieldHeight);
-        edit->setAccessibleName(caption);
+        edit->setAccessibleName(caption->Caption());
+        caption->SetFocusControl(edit);
         return edit;
     };
-    EditNOM = field(new TEdit(this), 150, Label2->Caption());
+    EditNOM = field(new TEdit(this), 150, Label2);
     EditNOM->SetColor(PaleYellow);
     EditNOM->SetCharCase(ecUpperCase);
     EditNOM->SetText(QStringLiteral("VELMONDE"));
 
-    EditPRENOM = field(new TEdit(this), 175, Label3->Caption());
+    EditPRENOM = field(new TEdit(this), 175, Label3);
     EditPRENOM->SetColor(clWhite);
     EditPRENOM->SetText(QStringLiteral("Rizararu"));
 
-    EditNAISSANCE = field(new TMaskEdit(this), 200, Label4->Caption());
+    EditNAISSANCE = field(new TMaskEdit(this), 200, Label4);
     EditNAISSANCE->SetColor(clWhite);
     EditNAISSANCE->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
     EditNAISSANCE->SetText(QStringLiteral("23/04/1982"));
 
-    EditEXAMEN = field(new TMaskEdit(this), 225, Label5->Caption());
+    EditEXAMEN = field(new TMaskEdit(this), 225, Label5);
     EditEXAMEN->SetColor(clWhite);
     EditEXAMEN->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
 
-    ComboBox1 = field(new TComboBox(this), 250, Label6->Caption());
+    ComboBox1 = field(new TComboBox(this), 250, Label6);
     ComboBox1->SetItems({QStringLiteral("Masculin"), QStringLiteral("Féminin")});
     ComboBox1->SetItemHeight(13);
 
-    const auto skinfold = [&](int top, const QString &caption, const char *text,
+    const auto skinfold = [&](int top, TLabel *caption, const char *text,
                               void (TForm1::*keyPress)(QObject *, char16_t &)) {
         TEdit *edit = field(new TEdit(this), top, caption);
         edit->SetColor(clWhite);
@@ -311,13 +331,13 @@ void TForm1::createWindowedElements()
         edit->OnKeyPress = Bind(this, keyPress);
         return edit;
     };
-    Edit2 = skinfold(274, Label7->Caption(), "6", &TForm1::Edit2KeyPress);
-    Edit1 = skinfold(299, Label8->Caption(), "10", &TForm1::Edit1KeyPress);
-    Edit5 = skinfold(324, Label9->Caption(), "8", &TForm1::Edit5KeyPress);
+    Edit2 = skinfold(274, Label7, "6", &TForm1::Edit2KeyPress);
+    Edit1 = skinfold(299, Label8, "10", &TForm1::Edit1KeyPress);
+    Edit5 = skinfold(324, Label9, "8", &TForm1::Edit5KeyPress);
 
     // Written only by the program: the mouse starts a drag instead of
     // placing the caret.
-    const auto result = [&](int top, const QString &caption) {
+    const auto result = [&](int top, TLabel *caption) {
         TEdit *edit = field(new TEdit(this), top, caption);
         edit->SetColor(PaleYellow);
         edit->SetMaxLength(6);
@@ -326,8 +346,8 @@ void TForm1::createWindowedElements()
         edit->SetDragMode(dmAutomatic);
         return edit;
     };
-    Edit13 = result(349, Label10->Caption());
-    Edit12 = result(374, Label11->Caption());
+    Edit13 = result(349, Label10);
+    Edit12 = result(374, Label11);
 
     QWidget *const tabOrder[] = {Button1, Chart1, Edit9, Edit15, EditNOM, EditPRENOM,
                                  EditNAISSANCE, EditEXAMEN, ComboBox1, Edit2, Edit1,

@@ -99,6 +99,8 @@ TProposForm::TProposForm()
     Label4 = caption(new TLabel(this), 58, 198, 77, 19, "Site Web :", PixelFont("Arial", 16, fsBold),
                      taLeftJustify);
     Label4->SetAutoSize(true);
+    Label1->SetFocusControl(AsUrlLabel2);
+    Label4->SetFocusControl(AsUrlLabel3);
 
     Image6 = new TImage(this);
     Image6->SetBounds(166, 14, 70, 70);
@@ -115,6 +117,8 @@ TProposForm::TProposForm()
 
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->OnPopup = Bind(this, &TProposForm::PopupMenu1Popup);
+    // The box has no button: a reader says how to close it.
+    setAccessibleDescription(QStringLiteral("Pour fermer : clic droit ou touche Menu"));
     PopupMenu = PopupMenu1;
     OnCreate = Bind(this, &TProposForm::FormCreate);
 

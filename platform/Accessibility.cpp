@@ -1,0 +1,366 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Accessibility.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "AsUrlLabel.h"
+#include "Chart.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Label.h"
+#include "StdCtrls.h"
+#include "TextFader.h"
+
+namespace {
+
+bool liesOutsideItsWindow(const QWidget *widget)
+{
+    const QWidget *window = widget->window();
+    if (window == widget)
+        return false;
+    const QRect place(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return !window->rect().intersects(place);
+}
+
+const TImage *pictureNamedBy(const TLabel *label)
+{
+    return qobject_cast<const TImage *>(label->FocusControl());
+}
+
+// The caption of a picture: its own accessible name, or the text of the
+// label that names it.
+QString pictureName(const TImage *picture)
+{
+    if (!picture->accessibleName().isEmpty())
+        return picture->accessibleName();
+    if (const QWidget *parent = picture->parentWidget())
+        for (const QObject *child : parent->children())
+            if (const auto *label = qobject_cast<const TLabel *>(child); label && label->FocusControl() == picture)
+                return label->Caption().trimmed();
+    return {};
+}
+
+// What every element of the layer shares: it is valid only while it is
+// presented, so a client never reads what the tree leaves out.
+class ElementAccessible : public QAccessibleWidget {
+public:
+    ElementAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    bool isValid() const override { return QAccessibleWidget::isValid() && AccessiblyPresented(widget()); }
+};
+
+// A window: its children are the elements it presents, the topmost last.
+class FormAccessible : public QAccessibleWidget {
+public:
+    explicit FormAccessible(QWidget *form)
+        : QAccessibleWidget(form, Application && Application->MainForm() == form ? QAccessible::Window
+                                                                                   : QAccessible::Dialog)
+    {
+    }
+
+    int childCount() const override { return int(presented().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> children = presented();
+        if (index < 0 || index >= children.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(children.at(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        return int(presented().indexOf(qobject_cast<QWidget *>(child->object())));
+    }
+
+    // The element drawn on top wins, as the mouse would find it.
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QList<QWidget *> children = presented();
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            QAccessibleInterface *element = QAccessible::queryAccessibleInterface(*it);
+            if (element && element->isValid() && element->rect().contains(x, y))
+                return element;
+        }
+        return nullptr;
+    }
+
+private:
+    QList<QWidget *> presented() const
+    {
+        QList<QWidget *> children;
+        for (QObject *object : widget()->children()) {
+            QWidget *child = qobject_cast<QWidget *>(object);
+            if (child && !child->isWindow() && AccessiblyPresented(child))
+                children << child;
+        }
+        return children;
+    }
+};
+
+// A label reads its caption and names the field it is the label of.
+class LabelAccessible : public ElementAccessible {
+public:
+    explicit LabelAccessible(TLabel *label, QAccessible::Role role = QAccessible::StaticText)
+        : ElementAccessible(label, role)
+    {
+    }
+
+    TLabel *label() const { return static_cast<TLabel *>(widget()); }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && label()->accessibleName().isEmpty())
+            return label()->Caption().trimmed();
+        return ElementAccessible::text(kind);
+    }
+
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface *, QAccessible::Relation>> related;
+        if ((match & QAccessible::Labelled) && label()->FocusControl())
+            if (QAccessibleInterface *field = QAccessible::queryAccessibleInterface(label()->FocusControl()))
+                related << qMakePair(field, QAccessible::Labelled);
+        return related;
+    }
+};
+
+// A link reads its caption, describes its address, and follows it on the
+// press action, as a left click does.
+class LinkAccessible : public LabelAccessible {
+public:
+    explicit LinkAccessible(TAsUrlLabel *link) : LabelAccessible(link, QAccessible::Link) {}
+
+    TAsUrlLabel *link() const { return static_cast<TAsUrlLabel *>(widget()); }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Description && link()->accessibleDescription().isEmpty())
+            return TAsUrlLabel::TrimmedUrl(link()->Url());
+        return LabelAccessible::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = LabelAccessible::state();
+        s.linked = true;
+        return s;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString &action) override
+    {
+        if (action != pressAction())
+            return;
+        // Queued: the client's call returns before whatever the link opens.
+        QPointer<TAsUrlLabel> target = link();
+        QMetaObject::invokeMethod(target, [target] { if (target) target->Click(); }, Qt::QueuedConnection);
+    }
+};
+
+// A picture with a click handler is a push button named by its caption,
+// with the press action and the shortcut of its command; without one it is
+// a picture.
+class PictureAccessible : public ElementAccessible {
+public:
+    explicit PictureAccessible(TImage *picture)
+        : ElementAccessible(picture, picture->OnClick ? QAccessible::Button : QAccessible::Graphic)
+    {
+    }
+
+    TImage *picture() const { return static_cast<TImage *>(widget()); }
+
+    QAccessible::Role role() const override
+    {
+        return picture()->OnClick ? QAccessible::Button : QAccessible::Graphic;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return pictureName(picture());
+        if (kind == QAccessible::Accelerator)
+            return picture()->ShortCutText();
+        return ElementAccessible::text(kind);
+    }
+
+    // Its caption reads through the button itself, not as a second label.
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation) const override
+    {
+        return {};
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!picture()->OnClick)
+            return {};
+        return {pressAction()};
+    }
+
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        if (action != pressAction() || picture()->ShortCutText().isEmpty())
+            return {};
+        return {picture()->ShortCutText()};
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action != pressAction() || !picture()->OnClick)
+            return;
+        // Queued: a command that asks a question runs its own modal loop, and
+        // the client must be free to answer it.
+        QPointer<TImage> target = picture();
+        QMetaObject::invokeMethod(target, [target] { if (target) target->Click(); }, Qt::QueuedConnection);
+    }
+};
+
+// The fading line reads the line it shows (the line fading in).
+class FaderAccessible : public ElementAccessible {
+public:
+    explicit FaderAccessible(TTextFader *fader) : ElementAccessible(fader, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<TTextFader *>(widget())->CurrentText();
+        return ElementAccessible::text(kind);
+    }
+};
+
+// A field only the program writes: a client reads its text, moves the caret
+// and selects in it, as the keyboard can, but writes nothing into it.
+class ReadOnlyFieldAccessible : public ElementAccessible, public QAccessibleTextInterface {
+public:
+    explicit ReadOnlyFieldAccessible(QLineEdit *edit) : ElementAccessible(edit, QAccessible::EditableText) {}
+
+    QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return edit()->text();
+        return ElementAccessible::text(kind);
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = ElementAccessible::state();
+        s.readOnly = true;
+        s.editable = false;
+        return s;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return ElementAccessible::interface_cast(type);
+    }
+
+    // The text interface.
+    void selection(int, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        if (edit()->hasSelectedText()) {
+            *start = edit()->selectionStart();
+            *end = *start + int(edit()->selectedText().size());
+        }
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override { edit()->deselect(); }
+    void setSelection(int, int start, int end) override { edit()->setSelection(start, end - start); }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return edit()->text().mid(start, end - start); }
+    int characterCount() const override { return int(edit()->text().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+};
+
+// An element of Qt's own kept from the tree: the window leaves it out and
+// no event about it goes to a client.
+class AbsentAccessible : public QAccessibleWidget {
+public:
+    explicit AbsentAccessible(QWidget *widget) : QAccessibleWidget(widget) {}
+    bool isValid() const override { return false; }
+};
+
+QAccessibleInterface *layerInterface(const QString &key, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    QWidget *widget = static_cast<QWidget *>(object);
+    // The most derived class comes first: the layer's own elements get their
+    // interfaces below, other elements off their window none that counts.
+    if (key == QLatin1String("TAsUrlLabel"))
+        return new LinkAccessible(static_cast<TAsUrlLabel *>(widget));
+    if (key == QLatin1String("TLabel"))
+        return new LabelAccessible(static_cast<TLabel *>(widget));
+    if (key == QLatin1String("TImage"))
+        return new PictureAccessible(static_cast<TImage *>(widget));
+    if (key == QLatin1String("TTextFader"))
+        return new FaderAccessible(static_cast<TTextFader *>(widget));
+    if (key == QLatin1String("TChart"))
+        return new ElementAccessible(widget, QAccessible::Chart);
+    if (key == QLatin1String("TForm"))
+        return new FormAccessible(widget);
+    if (key == QLatin1String("TCustomEdit") && static_cast<QLineEdit *>(widget)->isReadOnly())
+        return new ReadOnlyFieldAccessible(static_cast<QLineEdit *>(widget));
+    if (key == QLatin1String(object->metaObject()->className()) && liesOutsideItsWindow(widget)
+        && !qobject_cast<TLabel *>(widget) && !qobject_cast<TImage *>(widget))
+        return new AbsentAccessible(widget);
+    return nullptr;
+}
+
+} // namespace
+
+void InstallAccessibility()
+{
+    QAccessible::installFactory(layerInterface);
+}
+
+bool AccessiblyPresented(const QWidget *widget)
+{
+    if (!widget || liesOutsideItsWindow(widget))
+        return false;
+    if (const auto *label = qobject_cast<const TLabel *>(widget))
+        return !label->Caption().trimmed().isEmpty() && !pictureNamedBy(label);
+    if (const auto *picture = qobject_cast<const TImage *>(widget))
+        return picture->OnClick || !picture->accessibleName().isEmpty();
+    return true;
+}
+
+void NotifyAccessible(QObject *object, QAccessible::Event change)
+{
+    if (!object || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(object, change);
+    QAccessible::updateAccessibility(&event);
+}
+
+void RefreshAccessible(QObject *object)
+{
+    // Qt builds interfaces of its own accord, for its events, even before a
+    // client is there: so whether one is listening does not tell.
+    if (!object)
+        return;
+    if (QAccessibleInterface *built = QAccessible::queryAccessibleInterface(object))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(built));
+}
