@@ -17,23 +17,11 @@
 
 namespace {
 
-// --- The main window's chart ---------------------------------------------
-constexpr int MainMargin = 10; // percent, on every side
-constexpr int TitleFontPixels = 16;
-constexpr int MainTitleGap = 5; // pixels from the title line to the pie's area
-constexpr int MainLegendColorWidth = 15;
-constexpr TColor MainLegendShadowColor = 4210816; // red 128, green 64, blue 64
-constexpr int MainLegendVertMargin = 10;
-constexpr TColor MainPiePenColor = 4210816; // kept, but the outlines are hidden
-
-// --- Shared by both charts ------------------------------------------------
+// --- The chart's own defaults ---------------------------------------------
 const char *const FontFamily = "Arial";
+constexpr int TitleFontPixels = 16;
 constexpr int LegendFontPixels = 11; // 8 points at 96 pixels per inch
 constexpr int LegendShadowSize = 3;
-constexpr double PieRotationAngle = 20;
-constexpr int PieExplodeBiggest = 5;
-
-// --- The chart's own defaults, for what the sheet's chart leaves unset ---
 constexpr int DefaultMarginHorizontal = 3; // percent of the width
 constexpr int DefaultMarginVertical = 4;   // percent of the height
 constexpr int DefaultLegendColorWidth = 12;
@@ -74,8 +62,7 @@ int marginPixels(int length, int percent)
 
 } // namespace
 
-// What a chart shows when nothing is set: the sheet's chart keeps most of it.
-static TChartSettings DefaultChartSettings()
+TChartSettings DefaultChartSettings()
 {
     TChartSettings s;
     s.Color = clWhite;
@@ -106,34 +93,6 @@ static TChartSettings DefaultChartSettings()
     return s;
 }
 
-TChartSettings MainChartSettings()
-{
-    TChartSettings s = DefaultChartSettings();
-    s.MarginLeft = s.MarginRight = s.MarginTop = s.MarginBottom = MainMargin;
-
-    s.Title.Text = QStringList{QStringLiteral(" ")};
-    s.Title.FontColor = clMaroon;
-    s.Title.Gap = MainTitleGap;
-
-    s.Legend.ColorWidth = MainLegendColorWidth;
-    s.Legend.ShadowColor = MainLegendShadowColor;
-    s.Legend.VertMargin = MainLegendVertMargin;
-
-    s.Pie.RotationAngle = PieRotationAngle;
-    s.Pie.ExplodeBiggest = PieExplodeBiggest;
-    s.Pie.PenVisible = false;
-    s.Pie.PenColor = MainPiePenColor;
-    return s;
-}
-
-TChartSettings SheetChartSettings()
-{
-    TChartSettings s = DefaultChartSettings();
-    s.Title.Visible = false;
-    s.Pie.RotationAngle = PieRotationAngle;
-    s.Pie.ExplodeBiggest = PieExplodeBiggest;
-    return s;
-}
 
 TPieSettings PieSettingsOf(const TPieSeries &series)
 {
@@ -486,16 +445,19 @@ void TChart::SetTitleLine(int index, const QString &text)
     seriesChanged();
 }
 
-TChartSettings TChart::EffectiveSettings() const
+TChartSettings SettingsWithSeriesPie(const TChartSettings &chart, const TPieSeries *series)
 {
-    TChartSettings s = settings_;
-    if (series_) {
-        // The pen width is the chart's; the series carries the rest.
-        const int penWidth = s.Pie.PenWidth;
-        s.Pie = PieSettingsOf(*series_);
-        s.Pie.PenWidth = penWidth;
+    TChartSettings s = chart;
+    if (series) {
+        s.Pie = PieSettingsOf(*series);
+        s.Pie.PenWidth = chart.Pie.PenWidth;
     }
     return s;
+}
+
+TChartSettings TChart::EffectiveSettings() const
+{
+    return SettingsWithSeriesPie(settings_, series_);
 }
 
 TChartLayout TChart::Layout() const

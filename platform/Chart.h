@@ -75,15 +75,17 @@ struct TChartSettings {
     TFormatSettings Format = FrenchFormatSettings();
 };
 
-// The main window's chart at 340 x 260.
-TChartSettings MainChartSettings();
-// The printed sheet's chart at 401 x 319: no title, outlined slices, and the
-// chart's own defaults for everything else.
-TChartSettings SheetChartSettings();
+// What a chart shows when nothing is set: a title and a legend in Arial,
+// small margins, outlined slices.
+TChartSettings DefaultChartSettings();
 
 // The pie settings a series carries, and writing them into a series.
 TPieSettings PieSettingsOf(const TPieSeries &series);
 void ApplyPieSettings(TPieSeries &series, const TPieSettings &pie);
+// The settings a chart draws its series with: the chart's own, with the
+// series' pie settings in place of the chart's but the chart's pen width.
+// Without a series, the chart's own.
+TChartSettings SettingsWithSeriesPie(const TChartSettings &chart, const TPieSeries *series);
 
 // The font measures the layout needs, in pixels.
 struct TChartMetrics {

@@ -279,15 +279,8 @@ void TQRDBChart::SetSeries(TPieSeries *series)
 
 void TQRDBChart::Draw(QPainter &painter, const QSize &size) const
 {
-    TChartSettings settings = Settings;
-    QVector<TChartPoint> points;
-    if (series_) {
-        const int penWidth = settings.Pie.PenWidth;
-        settings.Pie = PieSettingsOf(*series_);
-        settings.Pie.PenWidth = penWidth;
-        points = series_->Points();
-    }
-    DrawChart(painter, settings, points, size);
+    const QVector<TChartPoint> points = series_ ? series_->Points() : QVector<TChartPoint>();
+    DrawChart(painter, SettingsWithSeriesPie(Settings, series_), points, size);
 }
 
 void TQRChart::Print(const TQRCanvas &canvas) const

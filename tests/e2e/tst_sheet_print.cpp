@@ -87,8 +87,7 @@ bool near(const QColor &a, const QColor &b, int tolerance)
 // chart's own layout at its template size.
 QVector<QPointF> sliceSamples(const TPieSeries &series)
 {
-    TChartSettings settings = QuickReportImage->QRDBChart1->Settings;
-    settings.Pie = PieSettingsOf(series);
+    const TChartSettings settings = SettingsWithSeriesPie(QuickReportImage->QRDBChart1->Settings, &series);
     const QSize size = QuickReportImage->QRChart1->TemplateSize;
     const TChartLayout layout = LayoutChart(settings, series.Points(), size, ChartMetrics(settings));
     const QRectF box = QuickReportImage->QRChart1->Bounds.translated(Margin, Margin);

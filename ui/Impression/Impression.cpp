@@ -2,6 +2,7 @@
 #include "Impression.h"
 
 #include "BuildSettings.h"
+#include "Design.h"
 #include "Pictures.h"
 #include "Principal.h"
 
@@ -75,6 +76,15 @@ TQRShape *rule(TQRBand *band, const char *name, double top)
 }
 
 } // namespace
+
+TChartSettings SheetChartSettings()
+{
+    TChartSettings s = DefaultChartSettings();
+    s.Title.Visible = false;
+    s.Pie.RotationAngle = design::PieRotationAngle;
+    s.Pie.ExplodeBiggest = design::PieExplodeBiggest;
+    return s;
+}
 
 TQuickReportImage::TQuickReportImage()
 {
@@ -173,8 +183,8 @@ TQuickReportImage::TQuickReportImage()
     Series1 = new TPieSeries(this);
     Series1->setObjectName(QStringLiteral("Series1"));
     QRDBChart1->SetSeries(Series1);
-    Series1->RotationAngle = 20;
-    Series1->ExplodeBiggest = 5;
+    Series1->RotationAngle = design::PieRotationAngle;
+    Series1->ExplodeBiggest = design::PieExplodeBiggest;
     Series1->PiePenVisible = true;
     Series1->PiePenColor = clBlack;
     if (Form1)

@@ -54,3 +54,7 @@ public:
 };
 
 extern TQuickReportImage *QuickReportImage;
+
+// The settings of QRDBChart1, at 401 x 319: no title, outlined slices, and
+// the chart's own defaults for everything else.
+TChartSettings SheetChartSettings();

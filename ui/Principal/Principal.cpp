@@ -7,6 +7,7 @@
 
 #include "Assessment.h"
 #include "BuildSettings.h"
+#include "Design.h"
 #include "Dialogs.h"
 #include "Impression.h"
 #include "Pictures.h"
@@ -84,6 +85,15 @@ constexpr TColor Ivory = 15269887;      // 255, 255, 232
 constexpr TColor PaleYellow = 10223615; // 255, 255, 155: the fields that stand out
 constexpr TColor LinkHover = 8454143;   // 255, 255, 128
 
+// The chart, 340 x 260: wide margins, a maroon title line, a shadowed
+// legend, slices without outlines.
+constexpr int ChartMargin = 10; // percent, on every side
+constexpr int ChartTitleGap = 5; // pixels from the title line to the pie's area
+constexpr int ChartLegendColorWidth = 15;
+constexpr TColor ChartLegendShadowColor = 4210816; // red 128, green 64, blue 64
+constexpr int ChartLegendVertMargin = 10;
+constexpr TColor ChartPiePenColor = 4210816; // kept, but the outlines are hidden
+
 // The entry fields: all at x 152, 105 x 21, each on its caption's line.
 constexpr int FieldLeft = 152;
 constexpr int FieldWidth = 105;
@@ -150,6 +160,26 @@ void digitFilter(char16_t &key)
 }
 
 } // namespace
+
+TChartSettings MainChartSettings()
+{
+    TChartSettings s = DefaultChartSettings();
+    s.MarginLeft = s.MarginRight = s.MarginTop = s.MarginBottom = ChartMargin;
+
+    s.Title.Text = QStringList{QStringLiteral(" ")};
+    s.Title.FontColor = clMaroon;
+    s.Title.Gap = ChartTitleGap;
+
+    s.Legend.ColorWidth = ChartLegendColorWidth;
+    s.Legend.ShadowColor = ChartLegendShadowColor;
+    s.Legend.VertMargin = ChartLegendVertMargin;
+
+    s.Pie.RotationAngle = design::PieRotationAngle;
+    s.Pie.ExplodeBiggest = design::PieExplodeBiggest;
+    s.Pie.PenVisible = false;
+    s.Pie.PenColor = ChartPiePenColor;
+    return s;
+}
 
 TForm1::TForm1()
 {

@@ -80,3 +80,6 @@ private:
 };
 
 extern TForm1 *Form1;
+
+// The settings of Chart1, at 340 x 260.
+TChartSettings MainChartSettings();

@@ -10,6 +10,8 @@
 
 #include "Chart.h"
 #include "Fonts.h"
+#include "Impression.h"
+#include "Principal.h"
 
 namespace {
 
