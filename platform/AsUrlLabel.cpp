@@ -5,7 +5,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 
-#include "Forms.h"
+#include "Dispatch.h"
 
 std::function<bool(const QUrl &)> TAsUrlLabel::UrlOpener = [](const QUrl &url) {
     return QDesktopServices::openUrl(url);

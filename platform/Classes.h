@@ -8,6 +8,8 @@ class QObject;
 
 // Horizontal placement of a text in its box, shared by labels and reports.
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+// A window's or a field's frame: the system's one, or none.
+enum TBorderStyle { bsSingle, bsNone };
 
 // A handler that receives the element that raised the event.
 using TNotifyEvent = std::function<void(QObject *Sender)>;

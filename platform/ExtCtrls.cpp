@@ -11,7 +11,7 @@
 
 #include <stdexcept>
 
-#include "Forms.h"
+#include "Dispatch.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ QPixmap PictureForScreen(const QString &path, qreal devicePixelRatio)
     QImageReader reader(file);
     QImage picture = reader.read();
     if (picture.isNull())
-        throw std::runtime_error(QStringLiteral("Impossible de lire l'image %1 : %2")
+        throw EInvalidGraphic(QStringLiteral("Impossible de lire l'image %1 : %2")
                                      .arg(file, reader.errorString())
                                      .toStdString());
     picture.setDevicePixelRatio(scale);

@@ -10,11 +10,19 @@
 #include <QString>
 #include <QWidget>
 
+#include <stdexcept>
+
 #include "Classes.h"
 #include "Click.h"
 #include "Graphics.h"
 
 enum TCursor { crDefault, crArrow, crHandPoint };
+
+// A picture file that cannot be read.
+class EInvalidGraphic : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The picture at path as a screen of the given device pixel ratio shows it:
 // above 1, the drawing at twice the size beside it (name@2x.ext) when there

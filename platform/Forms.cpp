@@ -27,12 +27,6 @@ QString ErrorDisplayText(const QString &message)
     return message;
 }
 
-bool BlockedByModal(const QWidget *widget)
-{
-    const QWidget *modal = QApplication::activeModalWidget();
-    return modal && (!widget || modal != widget->window());
-}
-
 QPoint PlaceOnScreen(const QRect &screen, const QRect &available, QSize size)
 {
     const QPoint centred(screen.x() + (screen.width() - size.width()) / 2,
@@ -56,16 +50,11 @@ void CentreOnScreen(QWidget *window)
     window->move(PlaceOnScreen(screen->geometry(), screen->availableGeometry(), window->size()));
 }
 
-void Dispatch(const std::function<void()> &handler)
+void ReportError(const std::exception_ptr &error)
 {
-    try {
-        handler();
-    } catch (...) {
-        if (Application)
-            Application->HandleException(std::current_exception());
-        else
-            throw;
-    }
+    if (!Application)
+        std::rethrow_exception(error);
+    Application->HandleException(error);
 }
 
 // ---------------------------------------------------------------- TForm

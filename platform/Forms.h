@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Dispatch.h"
 #include "Graphics.h"
 
 class TPopupMenu;
@@ -38,15 +39,10 @@ QPoint PlaceOnScreen(const QRect &screen, const QRect &available, QSize size);
 // Moves a top-level window to its place on its screen (PlaceOnScreen).
 void CentreOnScreen(QWidget *window);
 
-// True while a modal window other than the widget's own window is up: what
-// the widget would do on a key or an action must wait.
-bool BlockedByModal(const QWidget *widget);
-
 // The error display's text: a full stop is appended when the message is not
 // empty and its last character sorts after '.'.
 QString ErrorDisplayText(const QString &message);
 
-enum TBorderStyle { bsSingle, bsNone };
 enum TPosition { poDesigned, poScreenCenter };
 
 // A window of the program: its elements are children, its handlers are set
@@ -176,7 +172,3 @@ private:
 };
 
 extern TApplication *Application;
-
-// Runs an event handler of the program: an exception it raises goes to the
-// application's error display instead of unwinding through Qt.
-void Dispatch(const std::function<void()> &handler);

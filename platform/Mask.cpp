@@ -14,6 +14,8 @@
 
 #include <exception>
 
+#include "Dispatch.h"
+
 const char *const SMaskEditErr = "Valeur d'entrée incorrecte. Utiliser Echap pour abandonner les modifications";
 
 namespace {
@@ -485,8 +487,7 @@ bool TMaskEdit::checkEntry()
 void TMaskEdit::reportInvalidEntry()
 {
     beep();
-    if (Application)
-        Application->HandleException(std::make_exception_ptr(EMaskEditError(SMaskEditErr)));
+    ReportError(std::make_exception_ptr(EMaskEditError(SMaskEditErr)));
 }
 
 void TMaskEdit::beep()

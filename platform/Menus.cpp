@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Menus.h"
 
+#include "Dispatch.h"
+
 void TPopupMenu::Popup(QObject *, const QPoint &)
 {
     if (OnPopup)
-        OnPopup(this);
+        Dispatch([this] { OnPopup(this); });
 }

@@ -13,6 +13,7 @@
 #include <QValidator>
 
 #include "Accessibility.h"
+#include "Dispatch.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "Classes.h"
-#include "Forms.h"
 #include "Graphics.h"
 
 enum TEditCharCase { ecNormal, ecUpperCase };

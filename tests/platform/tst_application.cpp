@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "Menus.h"
 #include "SysUtils.h"
 
 namespace {
@@ -60,6 +61,7 @@ private slots:
     void creationAndDestructionOrder();
     void failedCreationResetsReference();
     void errorDisplayShowsAndGoesOn();
+    void popupErrorGoesToDisplay();
     void activationRule();
 };
 
@@ -182,6 +184,19 @@ void TestApplication::errorDisplayShowsAndGoesOn()
     Dispatch([] { throw EAbort(); });
     QVERIFY(shown.isEmpty());
     Application->ErrorBox = nullptr;
+}
+
+// The pop-up handler runs like any other: what it throws reaches the error
+// display, not the code that asked for the menu.
+void TestApplication::popupErrorGoesToDisplay()
+{
+    QStringList shown;
+    Application->ErrorBox = [&](const QString &, const QString &text) { shown << text; };
+    TPopupMenu menu;
+    menu.OnPopup = [](QObject *) { throw EConvertError("'x' n'est pas une valeur entière correcte"); };
+    menu.Popup(nullptr, QPoint());
+    Application->ErrorBox = nullptr;
+    QCOMPARE(shown, QStringList{"'x' n'est pas une valeur entière correcte."});
 }
 
 void TestApplication::activationRule()

@@ -141,13 +141,13 @@ void TestImage::loadsPictureFiles()
 void TestImage::unreadablePictureIsAnError()
 {
     TImage image;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, image.SetPicture(QStringLiteral(":/no/such/picture.jpg")));
+    QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, image.SetPicture(QStringLiteral(":/no/such/picture.jpg")));
     QTemporaryDir dir;
     QFile bad(dir.filePath(QStringLiteral("broken.jpg")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("not a picture");
     bad.close();
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, image.SetPicture(bad.fileName()));
+    QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, image.SetPicture(bad.fileName()));
 }
 
 // Which drawing a screen's device pixel ratio gets. The drawing not chosen
