@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "Accessibility.h"
@@ -61,32 +63,89 @@ void MixFrames(const QImage &current, const QImage &previous, int progress, QIma
     }
 }
 
+// ----------------------------------------------------------- TFaderTiming
+
+int TFaderTiming::Steps() const
+{
+    const int step = std::max(FadeStep, 1);
+    return (100 + step - 1) / step;
+}
+
+int TFaderTiming::Cycle() const
+{
+    return (Steps() - 1) * FadeDelay + LineDelay;
+}
+
+qint64 TFaderTiming::TimeOfTick(qint64 ticks) const
+{
+    if (ticks <= 0)
+        return 0;
+    const qint64 change = (ticks - 1) / Steps();
+    const qint64 step = (ticks - 1) % Steps();
+    return StartInterval + change * Cycle() + step * FadeDelay;
+}
+
+qint64 TFaderTiming::TicksAt(qint64 elapsed) const
+{
+    if (elapsed < StartInterval)
+        return 0;
+    const qint64 sinceFirst = elapsed - StartInterval;
+    const qint64 cycle = std::max(Cycle(), 1);
+    const qint64 change = sinceFirst / cycle;
+    const qint64 intoChange = sinceFirst % cycle;
+    const qint64 step = FadeDelay > 0 ? std::min<qint64>(intoChange / FadeDelay, Steps() - 1) : Steps() - 1;
+    return change * Steps() + step + 1;
+}
+
 // ----------------------------------------------------------- TTextFader
 
-TTextFader::TTextFader(QWidget *parent) : QWidget(parent), timer_(new QTimer(this))
+qint64 TTextFader::MonotonicClock()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+TTextFader::TTextFader(QWidget *parent) : QWidget(parent), timer_(new QTimer(this)), clock_(MonotonicClock)
 {
     timer_->setTimerType(Qt::PreciseTimer);
-    connect(timer_, &QTimer::timeout, this, &TTextFader::timerTick);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &TTextFader::followClock);
     // Clicks and the context-menu request belong to the window beneath.
     setContextMenuPolicy(Qt::NoContextMenu);
     watchParent();
 }
 
+TFaderTiming TTextFader::timing() const
+{
+    TFaderTiming t;
+    t.StartInterval = StartInterval;
+    t.FadeDelay = FadeDelay;
+    t.FadeStep = FadeStep;
+    t.LineDelay = LineDelay;
+    return t;
+}
+
 void TTextFader::SetActive(bool active)
 {
-    if (active == timer_->isActive())
+    if (active == active_)
         return;
+    active_ = active;
     if (active) {
+        // The next tick comes StartInterval from now.
+        origin_ = clock_() - (timing().TimeOfTick(ticks_ + 1) - StartInterval);
         interval_ = StartInterval;
-        timer_->start(interval_);
+        if (isVisible())
+            followClock();
     } else {
         timer_->stop();
     }
 }
 
-bool TTextFader::Active() const
+void TTextFader::SetClock(Clock clock)
 {
-    return timer_->isActive();
+    const qint64 elapsed = clock_() - origin_;
+    clock_ = std::move(clock);
+    origin_ = clock_() - elapsed;
 }
 
 void TTextFader::SetTransparent(bool transparent)
@@ -110,42 +169,68 @@ void TTextFader::SetFontColor(TColor color)
     update();
 }
 
-int TTextFader::Tick()
+qint64 TTextFader::lastTick() const
 {
-    if (progress_ >= 100) {
-        if (Lines.isEmpty())
-            return interval_;
-        int next = index_ + 1;
-        if (next >= Lines.size()) {
-            ++passes_;
-            if (RepeatCount > 0 && passes_ >= RepeatCount) {
-                SetActive(false); // the last line stays
-                return interval_;
-            }
-            next = 0;
-        }
-        previous_ = current_;
-        index_ = next;
-        current_ = Lines.at(next);
-        progress_ = 0;
-        interval_ = FadeDelay;
+    if (RepeatCount <= 0 || Lines.isEmpty())
+        return -1;
+    // The tick that would start the change after the last line.
+    return qint64(RepeatCount) * Lines.size() * timing().Steps() + 1;
+}
+
+void TTextFader::goTo(qint64 ticks)
+{
+    const qint64 last = lastTick();
+    if (last >= 0 && ticks >= last) {
+        // The last line stays.
+        ticks = last - 1;
+        active_ = false;
+        timer_->stop();
     }
-    progress_ = std::min(progress_ + FadeStep, 100);
+    if (ticks == ticks_ || Lines.isEmpty())
+        return;
+    ticks_ = ticks;
+    const TFaderTiming t = timing();
+    const qint64 change = (ticks - 1) / t.Steps();
+    const int step = int((ticks - 1) % t.Steps());
+    const qsizetype lines = Lines.size();
+    index_ = int(change % lines);
+    current_ = Lines.at(index_);
+    // The very first line fades in from the empty text.
+    previous_ = change == 0 ? QString() : Lines.at((change - 1) % lines);
+    progress_ = std::min((step + 1) * t.FadeStep, 100);
+    interval_ = progress_ >= 100 ? LineDelay : FadeDelay;
     // Whatever the window system paints beneath during this repaint is our
     // own doing, not a change of the background.
     selfRepaint_ = true;
     repaint();
     selfRepaint_ = false;
-    if (progress_ >= 100)
-        interval_ = LineDelay;
+}
+
+int TTextFader::Tick()
+{
+    if (!Lines.isEmpty()) {
+        goTo(ticks_ + 1);
+        // The cycle goes on from this tick.
+        origin_ = clock_() - timing().TimeOfTick(ticks_);
+        if (timer_->isActive())
+            followClock();
+    }
     return interval_;
 }
 
-void TTextFader::timerTick()
+void TTextFader::followClock()
 {
-    const int next = Tick();
-    if (timer_->isActive() && timer_->interval() != next)
-        timer_->setInterval(next);
+    if (!active_ || Lines.isEmpty())
+        return;
+    const TFaderTiming t = timing();
+    const qint64 elapsed = clock_() - origin_;
+    goTo(std::max(ticks_, t.TicksAt(elapsed)));
+    if (!active_ || !isVisible()) {
+        timer_->stop();
+        return;
+    }
+    const qint64 wait = t.TimeOfTick(ticks_ + 1) - (clock_() - origin_);
+    timer_->start(int(std::clamp<qint64>(wait, 0, std::numeric_limits<int>::max())));
 }
 
 void TTextFader::InvalidateBackground()
@@ -283,6 +368,14 @@ bool TTextFader::event(QEvent *event)
         break;
     case QEvent::FontChange:
         currentPictureValid_ = previousPictureValid_ = false;
+        break;
+    case QEvent::Show:
+        // Before the first paint of the window: the frame shows the place
+        // the clock gives.
+        followClock();
+        break;
+    case QEvent::Hide:
+        timer_->stop();
         break;
     default:
         break;

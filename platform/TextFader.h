@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 #include "Graphics.h"
 
 class QFontMetrics;
@@ -33,6 +35,24 @@ TFaderTextLayout FaderTextLayout(const QFontMetrics &metrics, const QSize &area,
 // size; result must already have that size (nothing is allocated).
 void MixFrames(const QImage &current, const QImage &previous, int progress, QImage &result);
 
+// The cycle's timing. Tick 1 comes StartInterval after activation and
+// starts the first change of line; a change is Steps() ticks FadeDelay
+// apart, then the line holds for LineDelay before the next change starts.
+struct TFaderTiming {
+    int StartInterval = 5;
+    int FadeDelay = 30;
+    int FadeStep = 4;
+    int LineDelay = 1250;
+
+    int Steps() const; // ticks of one change, the last one capped at 100
+    int Cycle() const; // ms from the start of one change to the next
+    // The time of tick `ticks` (from 1) after activation, in ms.
+    qint64 TimeOfTick(qint64 ticks) const;
+    // How many ticks a timer keeping exact time has run `elapsed` ms after
+    // activation.
+    qint64 TicksAt(qint64 elapsed) const;
+};
+
 class TTextFader : public QWidget {
     Q_OBJECT
 public:
@@ -49,9 +69,17 @@ public:
     Qt::Alignment Alignment = Qt::AlignHCenter;
     bool WordWrap = true;
 
-    // Starts the cycle's timer (first tick after StartInterval) or stops it.
+    // Starts the cycle (its next tick after StartInterval) or stops it.
+    // Nothing ticks while the fader is not shown: its place in the cycle is
+    // worked out from the clock when it is shown, where a timer that had
+    // kept ticking would stand; then a timer runs it while it stays shown.
     void SetActive(bool active);
-    bool Active() const;
+    bool Active() const { return active_; }
+    // The monotonic clock the cycle is timed by, in ms; the place in the
+    // cycle is kept across a change of clock.
+    using Clock = std::function<qint64()>;
+    static qint64 MonotonicClock(); // the one used unless told otherwise
+    void SetClock(Clock clock);
     // Transparent: drawn over what lies beneath; otherwise over Color.
     void SetTransparent(bool transparent);
     bool Transparent() const { return transparent_; }
@@ -60,8 +88,8 @@ public:
     void SetFontColor(TColor color);
     TColor FontColor() const { return fontColor_; }
 
-    // One step of the cycle, as the timer runs it; returns the interval the
-    // timer waits before the next one.
+    // One step of the cycle, now; returns the interval until the next one.
+    // The cycle goes on from there.
     int Tick();
     int Interval() const { return interval_; }
     int CurrentIndex() const { return index_; } // -1 before the first line
@@ -84,12 +112,20 @@ private:
     bool liesBeneath(const QObject *object) const;
     void captureBackground();
     void drawTextPicture(QImage &picture, const QString &text);
-    void timerTick();
+    TFaderTiming timing() const;
+    qint64 lastTick() const; // the tick after which the cycle stops, or -1
+    // Sets the state after `ticks` ticks and repaints when it changed.
+    void goTo(qint64 ticks);
+    // Catches up with the clock and waits for the next tick.
+    void followClock();
 
     QTimer *timer_;
+    Clock clock_;
+    bool active_ = false;
+    qint64 ticks_ = 0;  // ticks run since activation
+    qint64 origin_ = 0; // the clock's reading at activation
     int interval_ = StartInterval;
     int index_ = -1;
-    int passes_ = 0;
     QString current_;
     QString previous_;
     int progress_ = 100;

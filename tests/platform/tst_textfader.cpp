@@ -95,7 +95,11 @@ private slots:
     void stepsOfAChange();
     void cyclesWithoutEnd();
     void repeatCountStopsOnTheLastLine();
+    void timerRunsOnlyWhileShown();
     void timerRunsTheCycle();
+    void repaintsOnlyItsArea();
+    void clockRule_data();
+    void clockRule();
 
     void mixingRule_data();
     void mixingRule();
@@ -137,10 +141,11 @@ void TestTextFader::stepsOfAChange()
     QCOMPARE(fader.Progress(), 100);
 
     fader.SetActive(true);
-    auto *timer = fader.findChild<QTimer *>();
-    QVERIFY(timer && timer->isActive());
-    QCOMPARE(timer->interval(), 5);
+    QVERIFY(fader.Active());
     QCOMPARE(fader.Interval(), 5);
+    // Nothing ticks while the fader is not shown.
+    auto *timer = fader.findChild<QTimer *>();
+    QVERIFY(timer && !timer->isActive());
 
     // The first line fades in from an empty text.
     for (int i = 0; i < progress.size(); ++i) {
@@ -194,19 +199,157 @@ void TestTextFader::repeatCountStopsOnTheLastLine()
     QCOMPARE(fader.Progress(), 100);
 }
 
+// A clock the test moves by hand, in ms.
+struct HandClock {
+    qint64 now = 100000;
+    TTextFader::Clock clock()
+    {
+        return [this] { return now; };
+    }
+};
+
+QStringList nineLines()
+{
+    QStringList lines;
+    for (int i = 1; i <= 9; ++i)
+        lines << QStringLiteral("Ligne %1").arg(i);
+    return lines;
+}
+
+void TestTextFader::timerRunsOnlyWhileShown()
+{
+    HandClock hand;
+    Scene scene(Qt::black, nineLines());
+    TTextFader &fader = *scene.fader;
+    fader.SetClock(hand.clock());
+    fader.SetActive(true);
+    auto *timer = fader.findChild<QTimer *>();
+
+    // Hidden: ten seconds go by and nothing runs.
+    hand.now += 10000;
+    QCoreApplication::processEvents();
+    QVERIFY(!timer->isActive());
+    QCOMPARE(fader.CurrentIndex(), -1);
+
+    // Shown: the place the clock gives, then a timer for the next step.
+    // 10000 ms = 5 + 5 * 1970 + 4 * 30 + 25: the sixth change, after its
+    // fifth step, the next one 5 ms away.
+    scene.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
+    QCOMPARE(fader.CurrentIndex(), 5);
+    QCOMPARE(fader.Progress(), 20);
+    QVERIFY(timer->isActive());
+    QVERIFY2(timer->remainingTime() <= 5, qPrintable(QString::number(timer->remainingTime())));
+
+    scene.window.hide();
+    QVERIFY(!timer->isActive());
+}
+
 void TestTextFader::timerRunsTheCycle()
 {
     Scene scene(Qt::black, {"Premier", "Second"});
     TTextFader &fader = *scene.fader;
+    scene.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
     fader.SetActive(true);
-    auto *timer = fader.findChild<QTimer *>();
-    // The first tick comes as soon as the event loop runs, and the timer
-    // then waits what each tick asks for.
+    // While shown, the first tick comes at once and the cycle goes on.
     QTRY_COMPARE_WITH_TIMEOUT(fader.CurrentIndex(), 0, 1000);
     QTRY_COMPARE_WITH_TIMEOUT(fader.Progress(), 100, 5000);
-    QCOMPARE(timer->interval(), 1250);
     QTRY_COMPARE_WITH_TIMEOUT(fader.CurrentIndex(), 1, 5000);
-    QCOMPARE(timer->interval(), 30);
+    QCOMPARE(fader.PreviousText(), QStringLiteral("Premier"));
+}
+
+void TestTextFader::repaintsOnlyItsArea()
+{
+    // Records the places painted in the window and its elements.
+    struct PaintLog : QObject {
+        QRegion painted;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                QRegion region = static_cast<QPaintEvent *>(event)->region();
+                auto *widget = static_cast<QWidget *>(watched);
+                if (!widget->isWindow())
+                    region.translate(widget->pos());
+                painted += region;
+            }
+            return false;
+        }
+    };
+    Scene scene(Qt::black, {"Premier", "Second"});
+    auto *beneath = new Patch(QRect(0, 140, 60, 20), Qt::red);
+    beneath->setParent(&scene.window);
+    beneath->stackUnder(scene.fader);
+    scene.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
+    QCoreApplication::processEvents();
+
+    PaintLog log;
+    scene.window.installEventFilter(&log);
+    beneath->installEventFilter(&log);
+    scene.fader->installEventFilter(&log);
+    scene.fader->SetActive(true);
+    QTRY_VERIFY_WITH_TIMEOUT(scene.fader->CurrentIndex() == 0 && scene.fader->Progress() >= 12, 2000);
+    QVERIFY(!log.painted.isEmpty());
+    QCOMPARE(log.painted.united(kFaderPlace), QRegion(kFaderPlace));
+}
+
+// Where a timer keeping exact time stands after some time: 5 ms to the
+// first tick, steps 30 ms apart, 25 steps to a change, 1250 ms of hold, so a
+// change starts every 1970 ms and a pass through nine lines takes 17730 ms.
+void TestTextFader::clockRule_data()
+{
+    QTest::addColumn<qint64>("elapsed");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("progress");
+
+    QTest::newRow("activation") << qint64(0) << 0 << -1 << 100;
+    QTest::newRow("just before the first tick") << qint64(4) << 0 << -1 << 100;
+    QTest::newRow("first tick") << qint64(5) << 1 << 0 << 4;
+    QTest::newRow("just before a step") << qint64(34) << 1 << 0 << 4;
+    QTest::newRow("a step") << qint64(35) << 2 << 0 << 8;
+    QTest::newRow("just before the end of a fade") << qint64(724) << 24 << 0 << 96;
+    QTest::newRow("end of a fade") << qint64(725) << 25 << 0 << 100;
+    QTest::newRow("just before the end of a hold") << qint64(1974) << 25 << 0 << 100;
+    QTest::newRow("end of a hold") << qint64(1975) << 26 << 1 << 4;
+    QTest::newRow("mid-fade of the second change") << qint64(1975 + 11 * 30 + 29) << 37 << 1 << 48;
+    QTest::newRow("just before the end of a pass") << qint64(17734) << 225 << 8 << 100;
+    QTest::newRow("end of a pass") << qint64(17735) << 226 << 0 << 4;
+    QTest::newRow("ten passes on, fourth step") << qint64(5 + 90 * 1970 + 3 * 30) << 2254 << 0 << 16;
+}
+
+void TestTextFader::clockRule()
+{
+    QFETCH(qint64, elapsed);
+    QFETCH(int, ticks);
+    QFETCH(int, index);
+    QFETCH(int, progress);
+    const QStringList lines = nineLines();
+
+    TFaderTiming timing;
+    QCOMPARE(timing.TicksAt(elapsed), qint64(ticks));
+
+    // Shown after `elapsed`, the fader stands where `ticks` ticks bring it.
+    HandClock hand;
+    Scene shown(Qt::black, lines);
+    shown.fader->SetClock(hand.clock());
+    shown.fader->SetActive(true);
+    hand.now += elapsed;
+    shown.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+
+    Scene ticked(Qt::black, lines);
+    tick(*ticked.fader, ticks);
+
+    for (TTextFader *fader : {shown.fader, ticked.fader}) {
+        QCOMPARE(fader->CurrentIndex(), index);
+        QCOMPARE(fader->Progress(), progress);
+    }
+    QCOMPARE(shown.fader->CurrentText(), ticked.fader->CurrentText());
+    QCOMPARE(shown.fader->PreviousText(), ticked.fader->PreviousText());
+    QCOMPARE(shown.fader->Interval(), ticked.fader->Interval());
+    QCOMPARE(shown.fader->ComposeFrame(), ticked.fader->ComposeFrame());
 }
 
 // Background (121, 200, 15), white text, progress 36 (nine steps):

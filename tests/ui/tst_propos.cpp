@@ -116,20 +116,24 @@ void TestPropos::lineCyclesWhileHidden()
 {
     TTextFader *fader = ProposForm->TextFader1;
     QVERIFY(!ProposForm->isVisible());
-    // The timer started with the box: its first tick comes from the loop.
-    QTRY_VERIFY_WITH_TIMEOUT(fader->CurrentIndex() >= 0, 1000);
-    const int progress = fader->Progress();
-    const int index = fader->CurrentIndex();
-    QTRY_VERIFY_WITH_TIMEOUT(fader->Progress() != progress || fader->CurrentIndex() != index, 3000);
+    QVERIFY(fader->Active());
+    // Nothing ticks while the box is hidden.
+    for (QTimer *timer : ProposForm->findChildren<QTimer *>())
+        QVERIFY(!timer->isActive());
 
-    // Opening the box goes on from where the cycle stands.
-    while (fader->CurrentIndex() != 4)
+    // Opening the box later goes on from where the cycle stands by then:
+    // three changes (3 x 1970 ms) on, the same step of the line three further.
+    while (fader->CurrentIndex() != 4 || fader->Progress() != 40)
         fader->Tick();
+    qint64 now = 0;
+    fader->SetClock([&now] { return now; });
+    now += 3 * 1970;
     QVERIFY(showModalWhile([&] {
-        const int shown = fader->CurrentIndex();
-        QVERIFY2(shown == 4 || shown == 5, qPrintable(QString::number(shown)));
+        QCOMPARE(fader->CurrentIndex(), 7);
+        QCOMPARE(fader->Progress(), 40);
         ProposForm->Close();
     }));
+    fader->SetClock(TTextFader::MonotonicClock);
 }
 
 void TestPropos::fadingLineStandsOnTheBackground()
