@@ -84,8 +84,8 @@ void TAsUrlLabel::Click()
     Dispatch([this] { Open(); });
 }
 
-// The address goes to the desktop as a URL, never through a shell; whether
-// anything could open it is not looked at.
+// The address goes to the desktop as a URL, never through a shell; when
+// nothing could open it, the user is told which address it was.
 void TAsUrlLabel::Open()
 {
     const QString address = TrimmedUrl(url_);
@@ -94,6 +94,7 @@ void TAsUrlLabel::Open()
     QUrl target(address, QUrl::TolerantMode);
     if (target.scheme().isEmpty())
         target = QUrl::fromUserInput(address);
-    if (UrlOpener)
-        (void)UrlOpener(target);
+    if (UrlOpener && !UrlOpener(target))
+        throw EUrlOpenError(
+            QStringLiteral("Aucun programme n'a pu ouvrir l'adresse « %1 »").arg(address).toStdString());
 }

@@ -8,8 +8,15 @@
 #include <QUrl>
 
 #include <functional>
+#include <stdexcept>
 
 #include "Label.h"
+
+// Nothing on the desktop could open the address; the message names it.
+class EUrlOpenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TAsUrlLabel : public TLabel {
     Q_OBJECT
@@ -36,7 +43,8 @@ public:
     static QString TrimmedUrl(const QString &url);
 
     // How an address is handed to the desktop; replaceable for tests.
-    // Defaults to QDesktopServices::openUrl.
+    // Defaults to QDesktopServices::openUrl. When it reports failure, the
+    // click raises EUrlOpenError for the error display.
     static std::function<bool(const QUrl &)> UrlOpener;
 
 protected:

@@ -1,225 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report kit: a page of printable elements placed in millimetres on one
 // band, painted at any device's resolution and sent straight to the default
-// printer, without preview, dialog or progress window.
+// printer, without preview, dialog or progress window; or, when there is no
+// printer, written to a PDF file.
 #pragma once
 
-#include <QFont>
-#include <QImage>
+#include <QByteArray>
 #include <QObject>
-#include <QPointer>
-#include <QPointF>
-#include <QRectF>
-#include <QSizeF>
 #include <QString>
-#include <QStringList>
 
-#include <functional>
-#include <stdexcept>
 #include <vector>
 
-#include "Chart.h"
-#include "Classes.h"
-#include "Graphics.h"
-#include "Series.h"
+#include "QRPrintable.h"
+#include "QRTextLayout.h"
+#include "Spooler.h"
 
 class QPainter;
-class TQRBand;
 
-// An error of the printing system; its message is for the error display.
-class EPrinter : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-using TQRAlignment = TAlignment;
-enum TQRBandType { rbDetail };
-enum TQRShapeType { qrsRectangle };
 enum TPrinterOrientation { poPortrait, poLandscape };
 enum TQRPaperSize { A4 };
 enum TQRBin { Auto };
-
-// ------------------------------------------------------------ text layout
-
-// Gives the width of a text, in the unit of the box.
-using TQRMeasure = std::function<double(const QString &text)>;
-
-// Breaks a text into lines no wider than the width. A line may end after a
-// blank or after a hyphen; a word that does not fit starts a new line; a word
-// wider than the width on its own keeps only its first characters that fit,
-// the rest of it is dropped. Blanks ending a line are not part of it.
-QStringList QRBreakLines(const QString &text, double width, const TQRMeasure &measure);
-
-struct TQRTextLine {
-    QString Text;
-    QPointF TopLeft; // from the box's top-left corner
-};
-
-// How the box's lines are placed: one line height apart from the top,
-// left-aligned or centred, and only the lines that fit whole inside the box
-// (the tolerance is the depth a line may reach below the box).
-std::vector<TQRTextLine> QRLayoutText(const QString &text, const QSizeF &box, TQRAlignment alignment,
-                                      double lineHeight, double tolerance, const TQRMeasure &measure);
-
-// ------------------------------------------------------------ painting
-
-// Carries millimetres on the paper to a device's pixels.
-struct TQRDeviceMap {
-    double DpiX = 96;
-    double DpiY = 96;
-    QPointF PaperOrigin; // device position of the paper's top-left corner
-
-    QPointF ToDevice(const QPointF &mm) const;
-    QRectF ToDevice(const QRectF &mm) const;
-    double MillimetresX(double devicePixels) const { return devicePixels * MillimetresPerInch / DpiX; }
-
-    static constexpr double MillimetresPerInch = 25.4;
-};
-
-// What a printable element paints on: the painter, the map, and the
-// position of the band's corner on the paper in millimetres.
-struct TQRCanvas {
-    QPainter &Painter;
-    TQRDeviceMap Map;
-    QPointF BandOrigin;
-
-    QRectF DeviceRect(const QRectF &bandMillimetres) const
-    {
-        return Map.ToDevice(bandMillimetres.translated(BandOrigin));
-    }
-};
-
-// ------------------------------------------------------------ elements
-
-// An element of a band: a box in millimetres from the band's top-left
-// corner, with no frame.
-class TQRPrintable : public QObject {
-    Q_OBJECT
-public:
-    explicit TQRPrintable(TQRBand *band);
-
-    // Where the element stands; for a box that sizes itself, where it prints.
-    virtual QRectF PrintedBounds(const TQRCanvas &canvas) const;
-    QRectF Bounds; // millimetres
-
-    virtual void Print(const TQRCanvas &canvas) const = 0;
-};
-
-// A text box. The box never grows; with AutoSize it takes the size of its
-// text and stays centred on its design box.
-class TQRLabel : public TQRPrintable {
-    Q_OBJECT
-public:
-    explicit TQRLabel(TQRBand *band);
-
-    QString Caption() const { return caption_; }
-    void SetCaption(const QString &caption) { caption_ = caption; }
-
-    // Arial, at a size in points: the paint routine sizes it for the device.
-    QFont Font = PointFont(QStringLiteral("Arial"), 10);
-    TColor Color = clWindowText;     // text colour
-    TColor BackColor = clWhite;      // filled over the whole box
-    TQRAlignment Alignment = taLeftJustify;
-    bool AutoSize = false;
-
-    QRectF PrintedBounds(const TQRCanvas &canvas) const override;
-    void Print(const TQRCanvas &canvas) const override;
-
-    // A line may reach this far below the box and still print.
-    static constexpr double LineToleranceMm = 0.1;
-
-private:
-    QString caption_;
-};
-
-// A rule: a rectangle filled with the brush and outlined with the pen.
-class TQRShape : public TQRPrintable {
-    Q_OBJECT
-public:
-    explicit TQRShape(TQRBand *band) : TQRPrintable(band) {}
-
-    TQRShapeType Shape = qrsRectangle;
-    TColor BrushColor = clWhite;
-    TColor PenColor = clBlack;
-
-    void Print(const TQRCanvas &canvas) const override;
-};
-
-// A picture at its own size, its pixels taken at the screen's resolution,
-// centred in the box and clipped to it; never scaled to the box.
-class TQRImage : public TQRPrintable {
-    Q_OBJECT
-public:
-    explicit TQRImage(TQRBand *band) : TQRPrintable(band) {}
-
-    QImage Picture;
-    bool Center = true;
-
-    // The picture's place in band millimetres.
-    QRectF PictureBounds() const;
-    void Print(const TQRCanvas &canvas) const override;
-
-    static constexpr double ScreenDpi = 96;
-};
-
-// The chart a chart box prints: one pie series drawn by the chart routine.
-class TQRDBChart : public QObject {
-    Q_OBJECT
-public:
-    explicit TQRDBChart(QObject *owner = nullptr) : QObject(owner) {}
-
-    TChartSettings Settings;
-    // The series shown, not owned. Like a series placed on a chart, it takes
-    // the chart's pie settings; later the series' own settings are drawn.
-    void SetSeries(TPieSeries *series);
-    TPieSeries *Series() const { return series_; }
-
-    // Lays the chart out at the size in template pixels and paints it.
-    void Draw(QPainter &painter, const QSize &size) const;
-
-private:
-    QPointer<TPieSeries> series_;
-};
-
-// A chart box: the chart is laid out at the box's size in template pixels,
-// recorded as a vector drawing, and played scaled to fill the box.
-class TQRChart : public TQRPrintable {
-    Q_OBJECT
-public:
-    explicit TQRChart(TQRBand *band) : TQRPrintable(band) {}
-
-    TQRDBChart *Chart = nullptr;
-    QSize TemplateSize; // pixels at 96 per inch
-
-    void Print(const TQRCanvas &canvas) const override;
-};
-
-// A text area that holds no text: it keeps its space blank.
-class TQRRichText : public TQRPrintable {
-    Q_OBJECT
-public:
-    explicit TQRRichText(TQRBand *band) : TQRPrintable(band) {}
-
-    QFont Font = PointFont(QStringLiteral("Arial"), 10);
-    TQRAlignment Alignment = taLeftJustify;
-
-    void Print(const TQRCanvas &) const override {}
-};
-
-// A band: a white rectangle at the margin corner holding the elements,
-// drawn in the order they were made.
-class TQRBand : public QObject {
-    Q_OBJECT
-public:
-    explicit TQRBand(QObject *report);
-
-    TQRBandType BandType = rbDetail;
-    QSizeF Size; // millimetres
-    TColor Color = clWhite;
-
-    std::vector<TQRPrintable *> Elements() const;
-    void Print(const TQRCanvas &canvas) const;
-};
 
 // ------------------------------------------------------------ the report
 
@@ -258,11 +58,26 @@ public:
     // when it cannot be produced.
     QByteArray RenderPdf(int resolution) const;
 
-    // Prints on the default printer (the first one when none is default).
-    // Does nothing while a print is under way or when there is no printer;
-    // throws EPrinter when the printing system fails, the job abandoned.
-    void Print();
+    // Prints on the default printer (the first one when none is default)
+    // and says what became of the job; the windows keep repainting while the
+    // spooler takes it, and take no input. Does nothing while a print is
+    // under way (the outcome is then Busy). Throws EPrinter when the printing
+    // system fails, the job abandoned.
+    enum TPrintResult { prBusy, prNoPrinter, prPrinted, prHeld };
+    struct TPrintOutcome {
+        TPrintResult Result = prBusy;
+        QString Printer;      // the printer that holds the job
+        QString StateMessage; // why a held job waits, in the printer's words
+    };
+    TPrintOutcome Print();
     bool Printing() const { return printing_; }
+
+    // Writes the page the printer would get into a PDF file, whole or not
+    // at all. Throws EPrinter with the reason when it cannot.
+    void SavePdf(const QString &path) const;
+
+    // Hands the pages to the printing system, within its time limit.
+    TSpooler Spooler;
 
 private:
     bool printing_ = false;

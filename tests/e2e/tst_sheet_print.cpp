@@ -13,8 +13,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <cmath>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 #include "BuildSettings.h"
 #include "Chart.h"
@@ -31,6 +34,7 @@ namespace {
 
 const QString PrintQuestion = QStringLiteral("Imprimer le contenu de la fiche en cours ?         ");
 const QString JobTitle = QStringLiteral(" Aperçu avant impression");
+const QString PdfQuestion = QStringLiteral("Aucune imprimante n'est installée. Enregistrer la fiche en PDF ?");
 constexpr double Margin = 10.0;      // mm, the band's corner on the paper
 constexpr double PositionSlack = 0.5; // mm
 constexpr int RenderDpi = 96;         // the banner's pixels land 1:1
@@ -63,6 +67,13 @@ QStringList wordsIn(const QVector<Word> &words, const QRectF &bandBox)
         if (paper.contains(w.box.center()))
             inside << w.text;
     return inside;
+}
+
+// The page as pdftotext reads it, without the creation time.
+QString pageText(const QString &pdf)
+{
+    static const QRegularExpression created(QStringLiteral("<meta name=\"CreationDate\"[^>]*>"));
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}).remove(created);
 }
 
 QImage renderPage(const QString &pdf, const QString &prefix)
@@ -116,7 +127,8 @@ private slots:
     void answerOtherThanYesPrintsNothing();
     void twoPrintsGiveTwoIdenticalJobs();
     void rejectingQueueShowsError();
-    void noPrinterPrintsNothing();
+    void noPrinterOffersPdf_data();
+    void noPrinterOffersPdf();
     void spoolerGoneShowsError();
     void withoutDefaultTheFirstPrinterServes();
     void afterNouveau();
@@ -133,6 +145,7 @@ private:
     QStringList errors_;
     QStringList questions_;
     int answer_ = mrNo;
+    int pdfAnswer_ = mrNo; // to the offer of a PDF file
     int captured_ = 0; // jobs the backend has stored so far
 };
 
@@ -145,12 +158,20 @@ void TestSheetPrint::initTestCase()
     QVERIFY2(!capture_.isEmpty() && qEnvironmentVariableIsSet("CUPS_SERVER"),
              "run through tests/e2e/cups.sh, which starts the private spooler");
     QVERIFY(work_.isValid());
+    // The documents folder, where the offer of a PDF file starts.
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
 
     QVERIFY(StartProgram(errors_, questions_, answer_));
+    // The print question gets answer_, the offer of a PDF file pdfAnswer_.
+    MessageDlgHook = [this](const QString &text) {
+        questions_ << text;
+        return text == PdfQuestion ? pdfAnswer_ : answer_;
+    };
 }
 
 void TestSheetPrint::cleanupTestCase()
 {
+    PromptForFileNameHook = nullptr;
     if (Form1)
         Application->DestroyObjects();
 }
@@ -390,9 +411,7 @@ void TestSheetPrint::twoPrintsGiveTwoIdenticalJobs()
         QCOMPARE(job.title, JobTitle);
         QVERIFY(run(QStringLiteral("pdfinfo"), {job.pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
         // The creation time differs when the two prints straddle a second.
-        static const QRegularExpression created(QStringLiteral("<meta name=\"CreationDate\"[^>]*>"));
-        pages << run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), job.pdf, QStringLiteral("-")})
-                     .remove(created);
+        pages << pageText(job.pdf);
     }
     QCOMPARE(pages[0], pages[1]);
     const QImage first = renderPage(jobs[0].pdf, work_.filePath(QStringLiteral("first")));
@@ -422,34 +441,104 @@ void TestSheetPrint::rejectingQueueShowsError()
     QCOMPARE(waitForJobs(1).size(), 1);
 }
 
-void TestSheetPrint::noPrinterPrintsNothing()
+// With no queue at all, "&Oui" offers a PDF file: the same page the printer
+// got, proposed in the documents folder under the surname and the day of the
+// examination; a folder nobody may write to gives the error display and
+// leaves no file behind.
+void TestSheetPrint::noPrinterOffersPdf_data()
 {
+    QTest::addColumn<int>("offer");     // the answer to the offer
+    QTest::addColumn<QString>("typed"); // in the save dialog, empty to cancel
+    QTest::addColumn<QString>("saved"); // the file that must exist after
+    QTest::addColumn<bool>("readOnly"); // the folder
+    QTest::newRow("saved") << int(mrYes) << QStringLiteral("fiche.pdf") << QStringLiteral("fiche.pdf") << false;
+    QTest::newRow("read-only folder") << int(mrYes) << QStringLiteral("fiche.pdf") << QString() << true;
+    QTest::newRow("dialog cancelled") << int(mrYes) << QString() << QString() << false;
+    QTest::newRow("Non") << int(mrNo) << QStringLiteral("fiche.pdf") << QString() << false;
+}
+
+void TestSheetPrint::noPrinterOffersPdf()
+{
+    QFETCH(int, offer);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QFETCH(bool, readOnly);
+    const QString startup = work_.filePath(QStringLiteral("startup.pdf"));
+    QVERIFY2(QFile::exists(startup), "the start-up sample was not printed first");
+
+    // A folder of its own for each row; the read-only one is read-only for
+    // root too, whose file access the dialog's answer hands to nobody.
+    QDir folder(work_.filePath(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    QVERIFY(QFile::setPermissions(work_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                    | QFile::ReadOther | QFile::ExeOther));
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                         | QFile::ExeOther));
+    const bool dropRoot = readOnly && ::geteuid() == 0;
+    QStringList proposed;
+    PromptForFileNameHook = [&](const QString &start, const QString &name) {
+        proposed << start << name;
+        if (dropRoot)
+            ::setfsuid(65534);
+        return typed.isEmpty() ? QString() : folder.filePath(typed);
+    };
+
     const QString uri = qEnvironmentVariable("QUOBELIN_CUPS_URI");
     runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue_});
-    Form1->EditNOM->SetText(QStringLiteral("SANSIMPRIMANTE"));
+    pdfAnswer_ = offer;
     print(mrYes);
-    QCOMPARE(questions_, QStringList{PrintQuestion});
-    QVERIFY(errors_.isEmpty());
-    // The boxes are filled all the same.
-    QCOMPARE(QuickReportImage->QRLabel2->Caption(), QStringLiteral("SANSIMPRIMANTE"));
-    Form1->EditNOM->SetText(QStringLiteral("VELMONDE"));
-    QTest::qWait(500);
-    QCOMPARE(QDir(capture_).entryList({QStringLiteral("*.title")}, QDir::Files).size(), captured_);
+    if (dropRoot)
+        ::setfsuid(0);
+    PromptForFileNameHook = nullptr;
     // Back again, but no longer the spooler's default.
     runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue_, QStringLiteral("-E"), QStringLiteral("-v"), uri});
+
+    QCOMPARE(questions_, (QStringList{PrintQuestion, PdfQuestion}));
+    // The boxes are filled all the same.
+    QCOMPARE(QuickReportImage->QRLabel2->Caption(), QStringLiteral("VELMONDE"));
+    QCOMPARE(QDir(capture_).entryList({QStringLiteral("*.title")}, QDir::Files).size(), captured_);
+    if (offer != mrYes) {
+        QVERIFY(proposed.isEmpty());
+    } else {
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        QCOMPARE(proposed, (QStringList{QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                        QStringLiteral("VELMONDE ") + today + QStringLiteral(".pdf")}));
+    }
+    if (readOnly) {
+        QCOMPARE(errors_, QStringList{QStringLiteral("Impossible d'enregistrer le fichier « %1 » : "
+                                                     "le dossier est protégé en écriture.")
+                                          .arg(folder.filePath(typed))});
+    } else {
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
+    }
+    // Only the saved file, nothing half written beside it.
+    QCOMPARE(folder.entryList(QDir::Files), saved.isEmpty() ? QStringList() : QStringList{saved});
+    if (!saved.isEmpty()) {
+        const QString pdf = folder.filePath(saved);
+        QCOMPARE(pageCount(pdf), 1);
+        QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}).contains(
+            QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 842(\\.\\d+)? pts"))));
+        QCOMPARE(pageText(pdf), pageText(startup));
+    }
 }
 
 // The spooler answered earlier in the run; once it has gone away a print is
 // an error on the display, and the program goes on.
 void TestSheetPrint::spoolerGoneShowsError()
 {
+    print(mrYes);
+    QCOMPARE(waitForJobs(1).size(), 1);
+    questions_.clear();
     const QByteArray server = cupsServer();
     const QByteArray gone = QFile::encodeName(work_.filePath(QStringLiteral("no-spooler.sock")));
     cupsSetServer(gone.constData());
     const int before = spooledJobCount();
     print(mrYes);
     cupsSetServer(server.constData());
-    QCOMPARE(errors_, QStringList{QStringLiteral("Impossible d'imprimer : le service d'impression ne répond pas.")});
+    QCOMPARE(errors_, QStringList{QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : "
+                                                 "le service d'impression ne répond pas.")
+                                      .arg(queue_)});
     QCOMPARE(spooledJobCount(), before);
     QVERIFY(!QuickReportImage->Printing());
 }

@@ -103,6 +103,7 @@ TQuickReportImage::TQuickReportImage()
     PrinterSettings.Duplex = false;
     PrinterSettings.FirstPage = PrinterSettings.LastPage = 0;
     PrinterSettings.OutputBin = Auto;
+    Spooler.TimeLimitMs = QUOBELIN_PRINT_TIME_LIMIT * 1000;
 
     DetailBand1 = new TQRBand(this);
     DetailBand1->setObjectName(QStringLiteral("DetailBand1"));

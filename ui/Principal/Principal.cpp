@@ -2,6 +2,8 @@
 #include "Principal.h"
 
 #include <QDate>
+#include <QDir>
+#include <QStandardPaths>
 
 #include <iterator>
 
@@ -398,14 +400,27 @@ void TForm1::FormCreate(QObject *)
     ComboBox1->SetItemIndex(1);
 }
 
+AssessmentInputs TForm1::inputs() const
+{
+    return {Edit2->Text(), Edit1->Text(), Edit5->Text(), ComboBox1->Text()};
+}
+
+// The computation; what it reads is kept once it has succeeded.
+void TForm1::compute()
+{
+    resultsFor_.reset();
+    runAssessment(*this);
+    resultsFor_ = inputs();
+}
+
 void TForm1::Image1Click(QObject *)
 {
-    runAssessment(*this);
+    compute();
 }
 
 void TForm1::Image9Click(QObject *)
 {
-    runAssessment(*this);
+    compute();
 }
 
 void TForm1::Image11Click(QObject *)
@@ -413,6 +428,10 @@ void TForm1::Image11Click(QObject *)
     if (MessageDlg(QStringLiteral("Imprimer le contenu de la fiche en cours ?         "), mtConfirmation)
         != mrYes)
         return;
+    // The sheet never prints results beside skinfolds they do not belong
+    // to; a computation that fails prints nothing.
+    if (resultsFor_ != inputs())
+        compute();
     QuickReportImage->QRLabel2->SetCaption(EditNOM->Text());
     QuickReportImage->QRLabel3->SetCaption(EditPRENOM->Text());
     QuickReportImage->QRLabel4->SetCaption(EditNAISSANCE->Text());
@@ -423,7 +442,39 @@ void TForm1::Image11Click(QObject *)
     QuickReportImage->QRLabel10->SetCaption(Edit5->Text());
     QuickReportImage->QRLabel12->SetCaption(Edit13->Text());
     QuickReportImage->QRLabel18->SetCaption(Edit12->Text());
-    QuickReportImage->Print();
+    const TQuickRep::TPrintOutcome printed = QuickReportImage->Print();
+    if (printed.Result == TQuickRep::prNoPrinter) {
+        offerPdf();
+    } else if (printed.Result == TQuickRep::prHeld) {
+        // The spooler keeps the job and prints it once the printer is back.
+        QString text = QStringLiteral("La fiche attend sur l'imprimante « %1 », arrêtée").arg(printed.Printer);
+        if (!printed.StateMessage.trimmed().isEmpty())
+            text += QStringLiteral(" : ") + printed.StateMessage.trimmed();
+        if (!text.endsWith(QLatin1Char('.')))
+            text += QLatin1Char('.');
+        MessageDlg(text, mtInformation);
+    }
+}
+
+// With no printer, the same page can go to a PDF file, named after the
+// person and the day of the examination.
+void TForm1::offerPdf()
+{
+    if (MessageDlg(QStringLiteral("Aucune imprimante n'est installée. Enregistrer la fiche en PDF ?"),
+                   mtConfirmation)
+        != mrYes)
+        return;
+    QString name = (EditNOM->Text().trimmed() + QLatin1Char(' ') + EditEXAMEN->Text().trimmed()).trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString path = PromptForFileName(QStringLiteral("Enregistrer la fiche en PDF"), folder,
+                                           name + QStringLiteral(".pdf"), QStringLiteral("Documents PDF (*.pdf)"),
+                                           QStringLiteral("pdf"));
+    if (!path.isEmpty())
+        QuickReportImage->SavePdf(path);
 }
 
 void TForm1::Image3Click(QObject *)
@@ -440,6 +491,9 @@ void TForm1::Image3Click(QObject *)
     Edit13->SetText(QStringLiteral("00"));
     Series1->Clear();
     SetActiveControl(EditNOM);
+    // The blank results belong to what "Nouveau" wrote: printed as they are
+    // until a skinfold or the sex changes.
+    resultsFor_ = inputs();
 }
 
 void TForm1::Image7Click(QObject *)

@@ -5,8 +5,15 @@
 // the assessment over Edit2, Edit1, Edit5 and ComboBox1, which writes Edit13,
 // Edit12 and the hidden Edit15 and refills Series1; Chart1 redraws from
 // Series1, and the printed sheet's series follows it as its data source.
-// "Imprimer" copies ten field texts onto the sheet and prints it.
+// "Imprimer" makes sure the results belong to the skinfolds and the sex on
+// screen (computing first when they changed), copies ten field texts onto
+// the sheet and prints it; with no printer it offers to save the sheet as
+// a PDF file.
 #pragma once
+
+#include <QString>
+
+#include <optional>
 
 #include "AsUrlLabel.h"
 #include "Chart.h"
@@ -18,6 +25,18 @@
 #include "Menus.h"
 #include "Series.h"
 #include "StdCtrls.h"
+
+// What the computation reads: the three skinfold texts and the sex.
+struct AssessmentInputs {
+    QString Triceps, Subscapular, Suprailiac, Sex;
+
+    bool operator==(const AssessmentInputs &other) const
+    {
+        return Triceps == other.Triceps && Subscapular == other.Subscapular && Suprailiac == other.Suprailiac
+               && Sex == other.Sex;
+    }
+    bool operator!=(const AssessmentInputs &other) const { return !(*this == other); }
+};
 
 class TForm1 : public TForm {
     Q_OBJECT
@@ -77,6 +96,14 @@ public:
 private:
     void createPaintedElements();
     void createWindowedElements();
+    AssessmentInputs inputs() const;
+    void compute();
+    void offerPdf();
+
+    // The inputs the results on screen belong to: those of the last
+    // computation that succeeded, or those "Nouveau" wrote beside its blank
+    // results; none while a failed computation left the results half done.
+    std::optional<AssessmentInputs> resultsFor_;
 };
 
 extern TForm1 *Form1;
