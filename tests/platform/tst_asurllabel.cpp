@@ -70,7 +70,7 @@ struct Recorder {
     {
         TAsUrlLabel::UrlOpener = [this](const QUrl &url) {
             opened << url;
-            return false;
+            return true;
         };
     }
     ~Recorder() { TAsUrlLabel::UrlOpener = nullptr; }

@@ -330,8 +330,8 @@ void TestBadInput::longSurname()
     QVERIFY(errors_.isEmpty());
 }
 
-// The desktop finds nothing to open the address with: nothing is shown,
-// and the About box stays open until it is closed.
+// The desktop finds nothing to open the address with: the error display
+// names the address, and the About box stays open until it is closed.
 void TestBadInput::linkWithoutMailProgram_data()
 {
     QTest::addColumn<QString>("link");
@@ -388,7 +388,8 @@ void TestBadInput::linkWithoutMailProgram()
     TAsUrlLabel::UrlOpener = previous;
     QCOMPARE(opened.size(), 1);
     QVERIFY2(opened.first().toString().startsWith(url), qPrintable(opened.first().toString()));
-    QVERIFY(errors_.isEmpty());
+    QCOMPARE(errors_, QStringList{QStringLiteral("Aucun programme n'a pu ouvrir l'adresse « %1 ».")
+                                      .arg(opened.first().toString())});
     QVERIFY(questions_.isEmpty());
     QVERIFY(Form1->isVisible());
 }
