@@ -357,6 +357,8 @@ bool TMaskEdit::type(const QString &chars)
 {
     QString cells = cells_;
     int caret = cursorPosition();
+    int stepCaret = stepCaret_;
+    QString stepped = stepped_;
     if (hasSelectedText()) {
         const int start = selectionStart();
         for (int pos = start; pos < start + selectionLength(); ++pos) {
@@ -364,8 +366,9 @@ bool TMaskEdit::type(const QString &chars)
                 cells[pos] = QChar();
         }
         caret = start;
-        stepCaret_ = -1;
+        stepCaret = -1;
     }
+    bool taken = false;
     bool refused = false;
     for (const QChar c : chars) {
         const int pos = mask_.NextInput(caret);
@@ -373,16 +376,17 @@ bool TMaskEdit::type(const QString &chars)
         if (!stored.isNull()) {
             cells[pos] = stored;
             caret = pos + 1;
-            QString stepped;
+            stepped.clear();
             while (caret < mask_.Length() && mask_.IsLiteral(caret))
                 stepped += cells.at(caret++);
-            stepCaret_ = stepped.isEmpty() ? -1 : caret;
-            stepped_ = stepped;
+            stepCaret = stepped.isEmpty() ? -1 : caret;
+            taken = true;
             continue;
         }
         // The separator just stepped over, typed out of habit: already there.
-        if (caret == stepCaret_ && !stepped_.isEmpty() && stepped_.at(0) == c) {
-            stepped_.remove(0, 1);
+        if (caret == stepCaret && !stepped.isEmpty() && stepped.at(0) == c) {
+            stepped.remove(0, 1);
+            taken = true;
             continue;
         }
         // A literal ahead: on to the part after it.
@@ -391,11 +395,17 @@ bool TMaskEdit::type(const QString &chars)
             caret = literal + 1;
             while (caret < mask_.Length() && mask_.IsLiteral(caret))
                 ++caret;
-            stepCaret_ = -1;
+            stepCaret = -1;
+            taken = true;
             continue;
         }
         refused = true;
     }
+    // Nothing taken: the field, its selection and its caret stay as they were.
+    if (!taken)
+        return false;
+    stepCaret_ = stepCaret;
+    stepped_ = stepped;
     commit(cells, caret);
     return !refused;
 }
@@ -558,21 +568,39 @@ void TMaskEdit::focusInEvent(QFocusEvent *event)
     TCustomEdit::focusInEvent(event);
 }
 
+namespace {
+
+// The window a widget works for: its own, or for a pop-up (a list's
+// drop-down) the window of the widget that opened it.
+const QWidget *owningWindow(const QWidget *widget)
+{
+    const QWidget *window = widget->window();
+    while (window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
+} // namespace
+
 void TMaskEdit::focusOutEvent(QFocusEvent *event)
 {
     TCustomEdit::focusOutEvent(event);
     if (mask_.IsEmpty() || !inField_)
         return;
-    // Another window, a menu or a message box taking the focus is no leave:
-    // the field keeps its focus within its window. This is also why the
-    // error box of a refused leave does not refuse it again.
+    // A pop-up opening over the field (its edit menu, a list) is no leave.
     const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
+    if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
         return;
+    // Nor is the focus going to another window or out of the program: the
+    // field is still being edited when it comes back. This is also why the
+    // error box of a refused leave does not refuse it again. The focus going
+    // to an element of the same window, or to a list that one of them
+    // dropped, is a leave.
     const QWidget *next = QApplication::focusWidget();
-    const bool leavesForSibling = next && next != this && next->window() == window() && isVisible() && isEnabled();
+    if (!next || next == this || owningWindow(next) != window())
+        return;
     const int unfilled = mask_.FirstUnfilledRequired(cells_);
-    if (modified_ && leavesForSibling && unfilled >= 0) {
+    if (modified_ && unfilled >= 0 && isVisible() && isEnabled()) {
         // Refused: the focus comes straight back, so the other element never
         // gets to work; the error is shown once this focus change is over,
         // once for leaves tried in a row before it shows.

@@ -292,6 +292,17 @@ void TComboBox::SetItemHeight(int height)
     setItemDelegate(new FixedHeightDelegate(height, this));
 }
 
+void TComboBox::mousePressEvent(QMouseEvent *event)
+{
+    // The press gave the box the focus, unless the element being left kept
+    // it (a date field refusing its entry): then the list stays closed.
+    if (event->button() == Qt::LeftButton && (focusPolicy() & Qt::ClickFocus) && !hasFocus()) {
+        event->accept();
+        return;
+    }
+    QComboBox::mousePressEvent(event);
+}
+
 void TComboBox::contextMenuEvent(QContextMenuEvent *event)
 {
     event->ignore();

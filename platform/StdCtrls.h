@@ -111,6 +111,7 @@ public:
 protected:
     // The list has no menu of its own: the request goes on to the window.
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     int itemHeight_ = 0;

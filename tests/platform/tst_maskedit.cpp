@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -15,6 +16,9 @@ namespace {
 
 const QString kDateMask = QStringLiteral("!99/99/0000;1;_");
 
+// The ways out of the date field; Enter checks without leaving.
+enum class Leave { Tab, BackTab, Click, ListClick, Enter };
+
 // A window with a date field between two plain fields, and what the error
 // display and the beep received.
 struct DateWindow {
@@ -22,6 +26,7 @@ struct DateWindow {
     TEdit *before = new TEdit(&window);
     TMaskEdit *date = new TMaskEdit(&window);
     TEdit *after = new TEdit(&window);
+    TComboBox *list = new TComboBox(&window);
     QStringList errors;
     int beeps = 0;
 
@@ -31,6 +36,8 @@ struct DateWindow {
         layout->addWidget(before);
         layout->addWidget(date);
         layout->addWidget(after);
+        layout->addWidget(list);
+        list->SetItems({QStringLiteral("Masculin"), QStringLiteral("Féminin")});
         date->SetEditMask(kDateMask);
         date->SetMaxLength(10);
         Application->ErrorBox = [this](const QString &, const QString &text) { errors << text; };
@@ -50,11 +57,48 @@ struct DateWindow {
         before->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(before, Qt::Key_Tab);
     }
+    void leave(Leave how)
+    {
+        switch (how) {
+        case Leave::Tab: QTest::keyClick(date, Qt::Key_Tab); break;
+        case Leave::BackTab: QTest::keyClick(date, Qt::Key_Backtab, Qt::ShiftModifier); break;
+        case Leave::Click: QTest::mouseClick(after, Qt::LeftButton); break;
+        case Leave::ListClick: QTest::mouseClick(list, Qt::LeftButton); break;
+        case Leave::Enter: QTest::keyClick(date, Qt::Key_Return); break;
+        }
+    }
+    // The element with the focus, once a list dropped by the click on it is
+    // closed again.
+    QWidget *focused()
+    {
+        if (list->view()->isVisible())
+            list->hidePopup();
+        return QApplication::focusWidget();
+    }
+    // Where the focus is once the field lets it go.
+    QWidget *leftFor(Leave how)
+    {
+        switch (how) {
+        case Leave::Tab: return after;
+        case Leave::BackTab: return before;
+        case Leave::Click: return after;
+        case Leave::ListClick: return list;
+        case Leave::Enter: break;
+        }
+        return date;
+    }
 };
 
 const QString kRefused = ErrorDisplayText(QString::fromUtf8(SMaskEditErr));
 
-enum class Leave { Tab, Click, Enter };
+// Types text as the keyboard does, letters outside ASCII included.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        const auto key = Qt::Key(c.toUpper().unicode()); // Qt's key codes follow Latin-1
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
+    }
+}
 
 } // namespace
 Q_DECLARE_METATYPE(Leave)
@@ -66,10 +110,14 @@ private slots:
     void fit();
     void typing_data();
     void typing();
+    void refusedOverSelection_data();
+    void refusedOverSelection();
     void clearingKeepsSeparators();
     void pasteGoesThroughMask();
     void check_data();
     void check();
+    void escapeAfterRefusal_data();
+    void escapeAfterRefusal();
     void leavesInARowReportOnce();
     void errorBoxDoesNotRefuseAgain();
     void escapeRestoresEntryText();
@@ -148,6 +196,37 @@ void TestMaskEdit::typing()
     QVERIFY(w.date->Modified());
 }
 
+void TestMaskEdit::refusedOverSelection_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("letter") << "x";
+    QTest::newRow("accented letter") << QString::fromUtf8("é");
+    QTest::newRow("minus") << "-";
+    QTest::newRow("blank") << " ";
+    QTest::newRow("two letters") << "ab";
+}
+
+// A refused character typed over a selection is dropped with the beep and
+// changes nothing: not the text, not the selection.
+void TestMaskEdit::refusedOverSelection()
+{
+    QFETCH(QString, typed);
+    DateWindow w;
+    QVERIFY(w.ready());
+    w.enter();
+    QTest::keyClicks(w.date, QStringLiteral("12345"));
+    w.date->selectAll();
+    QCOMPARE(w.date->text(), QStringLiteral("12/34/5___"));
+    QCOMPARE(w.date->selectedText(), QStringLiteral("12/34/5___"));
+    typeText(w.date, typed);
+    QCOMPARE(w.date->text(), QStringLiteral("12/34/5___"));
+    QCOMPARE(w.date->selectedText(), QStringLiteral("12/34/5___"));
+    QCOMPARE(w.beeps, int(typed.size()));
+    // A digit then replaces the selection as usual.
+    QTest::keyClicks(w.date, QStringLiteral("9"));
+    QCOMPARE(w.date->text(), QStringLiteral("9_/__/____"));
+}
+
 void TestMaskEdit::clearingKeepsSeparators()
 {
     DateWindow w;
@@ -213,7 +292,9 @@ void TestMaskEdit::check_data()
     QTest::addColumn<QString>("rest");   // typed after a refusal, then the field is left again
 
     QTest::newRow("tab, two year digits") << "230419" << Leave::Tab << 8 << "82";
+    QTest::newRow("shift+tab, two year digits") << "230419" << Leave::BackTab << 8 << "82";
     QTest::newRow("click, two year digits") << "230419" << Leave::Click << 8 << "82";
+    QTest::newRow("click on a list, no year digit") << "2304" << Leave::ListClick << 6 << "1982";
     QTest::newRow("enter, two year digits") << "230419" << Leave::Enter << 8 << "82";
     QTest::newRow("tab, no year digit") << "2304" << Leave::Tab << 6 << "1982";
     QTest::newRow("tab, day and month unfilled") << "//2024" << Leave::Tab << -1 << "";
@@ -233,20 +314,13 @@ void TestMaskEdit::check()
     w.enter();
     QTest::keyClicks(w.date, typed);
     QCOMPARE(w.beeps, 0);
+    const QString edited = w.date->text();
 
-    auto doLeave = [&] {
-        switch (leave) {
-        case Leave::Tab: QTest::keyClick(w.date, Qt::Key_Tab); break;
-        case Leave::Click: QTest::mouseClick(w.after, Qt::LeftButton); break;
-        case Leave::Enter: QTest::keyClick(w.date, Qt::Key_Return); break;
-        }
-    };
-    QWidget *const accepted = leave == Leave::Enter ? static_cast<QWidget *>(w.date) : w.after;
-    doLeave();
+    w.leave(leave);
     if (caret < 0) {
         QCoreApplication::processEvents();
         QCOMPARE(w.errors, QStringList());
-        QCOMPARE(QApplication::focusWidget(), accepted);
+        QCOMPARE(w.focused(), w.leftFor(leave));
         return;
     }
     QCOMPARE(QApplication::focusWidget(), w.date);
@@ -254,15 +328,53 @@ void TestMaskEdit::check()
     QTRY_COMPARE(w.errors, QStringList{kRefused});
     QCOMPARE(w.beeps, 1);
     QCOMPARE(QApplication::focusWidget(), w.date);
-    QVERIFY(!w.after->hasFocus());
+    QVERIFY(!QApplication::activePopupWidget());
+
+    // Refused again while the year is incomplete, the text kept.
+    w.leave(leave);
+    QTRY_COMPARE(w.errors, (QStringList{kRefused, kRefused}));
+    QCOMPARE(QApplication::focusWidget(), w.date);
+    QCOMPARE(w.date->text(), edited);
 
     // Completing the year lets the field go.
     QTest::keyClicks(w.date, rest);
-    doLeave();
+    w.leave(leave);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.errors.size(), 2);
+    QCOMPARE(w.focused(), w.leftFor(leave));
+    QCOMPARE(w.date->Text(), QStringLiteral("23/04/1982"));
+}
+
+void TestMaskEdit::escapeAfterRefusal_data()
+{
+    QTest::addColumn<Leave>("leave");
+    QTest::newRow("tab") << Leave::Tab;
+    QTest::newRow("shift+tab") << Leave::BackTab;
+    QTest::newRow("click on a field") << Leave::Click;
+    QTest::newRow("click on a list") << Leave::ListClick;
+    QTest::newRow("enter") << Leave::Enter;
+}
+
+// After a refused leave, Escape gives back the text the field had when the
+// focus entered it, and the field may then be left.
+void TestMaskEdit::escapeAfterRefusal()
+{
+    QFETCH(Leave, leave);
+    DateWindow w;
+    QVERIFY(w.ready());
+    w.date->SetText(QStringLiteral("23/04/1982"));
+    w.enter();
+    QTest::keyClicks(w.date, QStringLiteral("0101"));
+    w.leave(leave);
+    QTRY_COMPARE(w.errors, QStringList{kRefused});
+    QCOMPARE(QApplication::focusWidget(), w.date);
+    QTest::keyClick(w.date, Qt::Key_Escape);
+    QCOMPARE(w.date->Text(), QStringLiteral("23/04/1982"));
+    QVERIFY(!w.date->Modified());
+    w.leave(leave == Leave::Enter ? Leave::Tab : leave);
     QCoreApplication::processEvents();
     QCOMPARE(w.errors, QStringList{kRefused});
-    QCOMPARE(QApplication::focusWidget(), accepted);
-    QCOMPARE(w.date->Text(), QStringLiteral("23/04/1982"));
+    QCOMPARE(w.focused(), w.leftFor(leave == Leave::Enter ? Leave::Tab : leave));
 }
 
 void TestMaskEdit::leavesInARowReportOnce()

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The entry fields of the real program, by the routes a user takes: every
+# way out of an edited date field, refused characters typed over a
+# selection, and every route by which text enters a skinfold field or the
+# surname. A field's text is read from the X primary selection after
+# selecting it whole from the keyboard.
+source "$E2E_DIR/lib.sh"
+
+X_FIELD=200 # the fields' left part, in window coordinates
+Y_NOM=160 Y_PRENOM=185 Y_NAISSANCE=210 Y_EXAMEN=235 Y_SEXE=260 Y_EDIT2=284
+SENTINEL="(nothing selected)"
+
+e2e_start_xvfb
+e2e_start_app
+W="$E2E_WINDOW"
+TODAY="$(date +%d/%m/%Y)"
+
+# Puts text into a selection (primary or clipboard); the xclip serving it
+# ends when someone else takes the selection, or with the X server.
+offer() { # selection text
+    printf '%s' "$2" | xclip -selection "$1" -i
+}
+
+# True once the field holding the focus, selected whole, reads the text.
+field_reads() { # text
+    offer primary "$SENTINEL"
+    xdotool key Home shift+End
+    local got i
+    for i in $(seq 1 50); do
+        got="$(xclip -o -selection primary 2>/dev/null || true)"
+        [ "$got" != "$SENTINEL" ] && break
+        sleep 0.05
+    done
+    [ "$got" = "$1" ]
+}
+
+expect_text() { # description text
+    e2e_focus "$W"
+    e2e_wait_until "$1 ('$2')" field_reads "$2"
+    echo "ok: $1"
+}
+
+# Waits for the error box, answers OK and waits for it to go.
+expect_refusal() { # description
+    local box
+    box="$(e2e_wait_window error)"
+    echo "ok: $1"
+    e2e_key "$box" Return
+    e2e_wait_no_window error
+}
+
+# After the focus went on, a click on the first name and its text read back
+# show that the program handled everything before; no error box came up.
+expect_left() { # description
+    e2e_click "$W" "$X_FIELD" "$Y_PRENOM"
+    expect_text "$1: the focus went on" "Rizararu"
+    check "$1: no error box" e2e_no_window error
+}
+
+leave_by() { # how
+    case "$1" in
+    tab) e2e_key "$W" Tab ;;
+    shift+tab) e2e_key "$W" shift+Tab ;;
+    "click on a field") e2e_click "$W" "$X_FIELD" "$Y_PRENOM" ;;
+    "click on the sex box") e2e_click "$W" "$X_FIELD" "$Y_SEXE" ;;
+    enter) e2e_key "$W" Return ;;
+    # The field's own edit menu opens and is closed: no leave; then Tab.
+    "menu key") e2e_key "$W" Menu Escape Tab ;;
+    *) fail "no way out named $1" ;;
+    esac
+}
+
+# ---- Every way out of an edited date field: refused while the year is
+# incomplete, refused again, Escape gives back the text the field had on
+# entering, and then the field may be left.
+while IFS='|' read -r name y entry how; do
+    row="$name, $how"
+    e2e_click "$W" "$X_FIELD" "$y"
+    e2e_key "$W" ctrl+a
+    xdotool type --delay 50 0101
+    leave_by "$how"
+    expect_refusal "$row: the first leave is refused"
+    expect_text "$row: the field keeps what was typed" "01/01/____"
+    leave_by "$how"
+    expect_refusal "$row: a second leave is refused"
+    e2e_key "$W" Escape
+    expect_text "$row: Escape gives back the entry text" "$entry"
+    e2e_key "$W" Tab
+    expect_left "$row: left after Escape"
+done <<EOF
+EditEXAMEN|$Y_EXAMEN|$TODAY|tab
+EditEXAMEN|$Y_EXAMEN|$TODAY|shift+tab
+EditEXAMEN|$Y_EXAMEN|$TODAY|click on a field
+EditEXAMEN|$Y_EXAMEN|$TODAY|click on the sex box
+EditEXAMEN|$Y_EXAMEN|$TODAY|menu key
+EditEXAMEN|$Y_EXAMEN|$TODAY|enter
+EditNAISSANCE|$Y_NAISSANCE|23/04/1982|tab
+EditNAISSANCE|$Y_NAISSANCE|23/04/1982|click on the sex box
+EOF
+
+# ---- A refused character typed over the whole date changes nothing, its
+# selection included: a digit typed next replaces the selection.
+while IFS='|' read -r name key; do
+    e2e_click "$W" "$X_FIELD" "$Y_NAISSANCE"
+    e2e_key "$W" ctrl+a
+    xdotool type --delay 50 12345
+    e2e_key "$W" ctrl+a "$key"
+    expect_text "$name over a selection: the date stays" "12/34/5___"
+    e2e_key "$W" ctrl+a "$key" 9
+    expect_text "$name over a selection: the selection stays" "9_/__/____"
+    e2e_key "$W" Escape
+    expect_text "$name: Escape gives back the entry text" "23/04/1982"
+    e2e_key "$W" Tab
+    expect_left "$name: left after Escape"
+done <<EOF
+a letter|x
+the minus sign|minus
+a blank|space
+EOF
