@@ -27,6 +27,8 @@
 #include <functional>
 #include <vector>
 
+#include "Design.h"
+
 namespace {
 
 // The see-through colour of the button pictures and the logo.
@@ -39,17 +41,17 @@ constexpr int OpaqueFrom = 128;
 
 constexpr int JpegQuality = 92;
 
-// Main window background: the window's outline rounds its corners with
-// ellipses of 118 x 118 pixels.
-constexpr QSize BackgroundSize(633, 472);
-constexpr qreal BackgroundCornerRadius = 118 / 2.0;
+// Main window background, within the window's rounded outline.
+constexpr QSize BackgroundSize(design::MainWidth, design::MainHeight);
+constexpr qreal BackgroundCornerRadius = design::MainOutlineCorner / 2.0;
 const QColor BackgroundEdgeBrown(86, 44, 18);
 
-// About box background: its outline starts at (3, 2) and rounds its corners
-// with ellipses of 85 x 85 pixels.
-constexpr QSize ProposSize(402, 236);
-const QRectF ProposOutline(3, 2, 402 - 3, 236 - 2);
-constexpr qreal ProposCornerRadius = 85 / 2.0;
+// About box background, within the box's cut-away outline.
+constexpr QSize ProposSize(design::AboutWidth, design::AboutHeight);
+const QRectF ProposOutline(design::AboutOutlineLeft, design::AboutOutlineTop,
+                           design::AboutWidth - design::AboutOutlineLeft,
+                           design::AboutHeight - design::AboutOutlineTop);
+constexpr qreal ProposCornerRadius = design::AboutOutlineCorner / 2.0;
 
 // Sheet banner, read from bottom to top.
 constexpr QSize BannerSize(140, 1044);
@@ -57,12 +59,12 @@ constexpr int BannerFontPx = 120;
 constexpr qreal BannerShadowOffset = 4;
 constexpr int BannerShadowBlur = 3;
 
-constexpr QSize ButtonSize(48, 25);
+constexpr QSize ButtonSize(design::ButtonWidth, design::ButtonHeight);
 // The page icon of every button; its folded corner is FoldSize pixels.
 const QRectF PageRect(14.5, 1.5, 19, 22);
 constexpr qreal FoldSize = 6;
 
-constexpr QSize LogoSize(70, 70);
+constexpr QSize LogoSize(design::LogoSize, design::LogoSize);
 
 // Warm browns shared by the pictures.
 const QColor WarmBrown(142, 76, 32);
@@ -211,7 +213,7 @@ QImage drawPropos(int scale)
     glow.setColorAt(1.0, QColor(206, 134, 64, 0));
     p.save();
     p.scale(1.0, 2.0);
-    p.fillRect(QRectF(0, 0, 402, 118), glow);
+    p.fillRect(QRectF(0, 0, design::AboutWidth, design::AboutHeight / 2.0), glow);
     p.restore();
 
     // A rule under the title, fading at both ends.

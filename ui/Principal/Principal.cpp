@@ -76,16 +76,8 @@ void runAssessment(TForm1 &form)
     assessment::compute(fields, series, FrenchFormatSettings());
 }
 
-// The window as designed, at 96 pixels per inch.
-constexpr int DesignWidth = 633;
-constexpr int DesignHeight = 472;
-constexpr int OutlineCorner = 118; // corner ellipse of the rounded outline
-constexpr int ButtonWidth = 48;    // the picture buttons, sized to their pictures
-constexpr int ButtonHeight = 25;
-
 constexpr TColor Ivory = 15269887;      // 255, 255, 232
 constexpr TColor PaleYellow = 10223615; // 255, 255, 155: the fields that stand out
-constexpr TColor LinkHover = 8454143;   // 255, 255, 128
 
 // The chart, 340 x 260: wide margins, a maroon title line, a shadowed
 // legend, slices without outlines.
@@ -186,7 +178,7 @@ TChartSettings MainChartSettings()
 TForm1::TForm1()
 {
     SetCaption(QStringLiteral("QUOBelin Version 2.0 ") + QStringLiteral(QUOBELIN_MAKER_NOTICE));
-    SetClientSize(DesignWidth, DesignHeight);
+    SetClientSize(design::MainWidth, design::MainHeight);
     SetColor(clWhite);
     setFont(PixelFont(QStringLiteral("MS Sans Serif"), SmallText));
     Position = poScreenCenter;
@@ -226,14 +218,14 @@ void TForm1::createPaintedElements()
     // A picture button: its key colour see-through, the hand pointer, and
     // its command on a click.
     const auto button = [&](const char *path, int left, int top, void (TForm1::*command)(QObject *)) {
-        TImage *image = picture(path, left, top, ButtonWidth, ButtonHeight);
+        TImage *image = picture(path, left, top, design::ButtonWidth, design::ButtonHeight);
         image->SetTransparent(true);
         image->SetCursor(crHandPoint);
         image->OnClick = Bind(this, command);
         return image;
     };
 
-    Image5 = picture(Pictures::Background, 0, 0, DesignWidth, DesignHeight);
+    Image5 = picture(Pictures::Background, 0, 0, design::MainWidth, design::MainHeight);
 
     Label3D4 = new TLabel3D(this);
     Label3D4->SetBounds(28, 14, 309, 83);
@@ -270,7 +262,7 @@ void TForm1::createPaintedElements()
     AsUrlLabel2->SetAlignment(taLeftJustify);
     AsUrlLabel2->SetLayout(tlCenter);
     AsUrlLabel2->HoverFont = PixelFont(Arial, 19, fsUnderline);
-    AsUrlLabel2->HoverFontColor = LinkHover;
+    AsUrlLabel2->HoverFontColor = design::LinkHoverColor;
     AsUrlLabel2->HoverAlignment = taLeftJustify;
     AsUrlLabel2->HoverLayout = tlCenter;
 
@@ -287,7 +279,7 @@ void TForm1::createPaintedElements()
     Image9 = button(Pictures::Calculer, 391, 96, &TForm1::Image9Click);
     label(CalculerCaption);
 
-    Image6 = picture(Pictures::Logo, 546, 18, 70, 70);
+    Image6 = picture(Pictures::Logo, 546, 18, design::LogoSize, design::LogoSize);
     Image6->SetTransparent(true);
 
     // Each command is read by its caption and reached by its keys.
@@ -391,8 +383,8 @@ void TForm1::createWindowedElements()
 void TForm1::FormCreate(QObject *)
 {
     Form1->SetBorderStyle(bsNone);
-    SetWindowRgn(this, CreateRoundRectRgn(0, 0, ClientWidth(), ClientHeight(), OutlineCorner, OutlineCorner),
-                 true);
+    const int corner = design::MainOutlineCorner;
+    SetWindowRgn(this, CreateRoundRectRgn(0, 0, ClientWidth(), ClientHeight(), corner, corner), true);
     Chart1->SetTitleLine(0, EditNOM->Text() + QLatin1Char(' ') + EditPRENOM->Text());
     const QDate today = QDate::currentDate();
     EditEXAMEN->SetText(QString::fromStdString(

@@ -2,6 +2,7 @@
 #include "Propos.h"
 
 #include "BuildSettings.h"
+#include "Design.h"
 #include "Pictures.h"
 #include "Regions.h"
 
@@ -9,11 +10,21 @@ TProposForm *ProposForm = nullptr;
 
 namespace {
 
-constexpr TColor kShadowColor = 3355443; // dark grey, 51 51 51
-constexpr TColor kLinkHoverColor = 8454143; // pale yellow, 255 255 128
+constexpr TColor ShadowColor = 3355443; // dark grey, 51 51 51
+
+const QString Arial = QStringLiteral("Arial");
+constexpr int CaptionText = 16; // the labels' and links' character height in pixels
+constexpr int CreditText = 21;  // the author's name
+
+// The fading line: one line every 1.25 s, in the box's own small font.
+constexpr int FaderLeft = 8, FaderTop = 152, FaderWidth = 377, FaderHeight = 25;
+constexpr int FaderLineDelay = 1250; // milliseconds
+constexpr int SmallText = 11;
+
+constexpr int LogoLeft = 166, LogoTop = 14;
 
 // The author's titles and diplomas, in the order the fading line shows them.
-const char *const kTitles[] = {
+const char *const Titles[] = {
     "Docteur en médecine, lauréat de la Faculté",
     "Capacité de médecine et biologie du sport",
     "Diplôme universitaire de traumatologie du sport",
@@ -25,95 +36,127 @@ const char *const kTitles[] = {
     "Membre d'une société savante de médecine du sport",
 };
 
-template <class Label>
-Label *caption(Label *label, int left, int top, int width, int height, const char *text,
-                const QFont &font, TAlignment alignment)
-{
-    label->SetBounds(left, top, width, height);
-    label->SetCaption(QString::fromUtf8(text));
-    label->SetFont(font);
-    label->SetFontColor(clWhite);
-    label->SetAlignment(alignment);
-    return label;
-}
+// A white caption of the box, in Arial.
+struct CaptionRow {
+    TLabel *TProposForm::*member;
+    int left, top, width, height;
+    const char *text;
+    int pixels, styles;
+    TAlignment alignment;
+};
+
+// The credit, centred over the fading line.
+const CaptionRow Credits[] = {
+    {&TProposForm::Label6, 55, 88, 289, 22, "Logiciel développé par le", CaptionText, fsBold, taCenter},
+    {&TProposForm::Label5, 55, 108, 289, 22, "Docteur Vardosse", CreditText, fsRegular, taCenter},
+    {&TProposForm::Label2, 55, 132, 289, 22, "Médecin du sport", CaptionText, fsRegular, taCenter},
+};
+// The links' captions, sized to their text.
+const CaptionRow MailCaption = {&TProposForm::Label1, 72, 176, 56, 19, "E mail :", CaptionText, fsBold,
+                                taLeftJustify};
+const CaptionRow WebCaption = {&TProposForm::Label4, 58, 198, 77, 19, "Site Web :", CaptionText, fsBold,
+                               taLeftJustify};
 
 // A link shows its address, and the same address underlined in pale yellow
 // while the mouse is over it.
-void link(TAsUrlLabel *label, int left, int top, int width, int height, const QString &address,
-          const QString &url, TTextLayout layout)
-{
-    label->SetBounds(left, top, width, height);
-    label->SetCaption(address);
-    label->SetUrl(url);
-    label->SetFont(PixelFont("Arial", 16));
-    label->SetFontColor(clWhite);
-    label->SetAlignment(taLeftJustify);
-    label->SetLayout(layout);
-    label->HoverCaption = address;
-    label->HoverFont = PixelFont("Arial", 16, fsUnderline);
-    label->HoverFontColor = kLinkHoverColor;
-    label->HoverAlignment = taLeftJustify;
-    label->HoverLayout = layout;
-}
+struct LinkRow {
+    TAsUrlLabel *TProposForm::*member;
+    int left, top, width, height;
+    TTextLayout layout;
+};
+const LinkRow MailLink = {&TProposForm::AsUrlLabel2, 133, 176, 200, 18, tlCenter};
+const LinkRow WebLink = {&TProposForm::AsUrlLabel3, 141, 198, 206, 18, tlTop};
+
+// The product's name in relief over the logo.
+struct TitleRow {
+    int left, top, width, height;
+    int pixels;
+    int shadowSize;
+};
+constexpr TitleRow Title = {46, 8, 309, 77, 64, 3};
 
 } // namespace
 
 TProposForm::TProposForm()
 {
     SetCaption(QStringLiteral(" A propos"));
-    SetClientSize(402, 236);
+    SetClientSize(design::AboutWidth, design::AboutHeight);
     SetBorderStyle(bsNone);
     Position = poScreenCenter;
-    setFont(PixelFont("MS Sans Serif", 11));
+    setFont(PixelFont("MS Sans Serif", SmallText));
+
+    const auto caption = [this](auto *label, const CaptionRow &row) {
+        label->SetBounds(row.left, row.top, row.width, row.height);
+        label->SetCaption(QString::fromUtf8(row.text));
+        label->SetFont(PixelFont(Arial, row.pixels, row.styles));
+        label->SetFontColor(clWhite);
+        label->SetAlignment(row.alignment);
+        return label;
+    };
+    const auto label = [&](const CaptionRow &row) { this->*row.member = caption(new TLabel(this), row); };
+    const auto link = [this](const LinkRow &row, const QString &address, const QString &url) {
+        auto *l = new TAsUrlLabel(this);
+        l->SetBounds(row.left, row.top, row.width, row.height);
+        l->SetCaption(address);
+        l->SetUrl(url);
+        l->SetFont(PixelFont(Arial, CaptionText));
+        l->SetFontColor(clWhite);
+        l->SetAlignment(taLeftJustify);
+        l->SetLayout(row.layout);
+        l->HoverCaption = address;
+        l->HoverFont = PixelFont(Arial, CaptionText, fsUnderline);
+        l->HoverFontColor = design::LinkHoverColor;
+        l->HoverAlignment = taLeftJustify;
+        l->HoverLayout = row.layout;
+        this->*row.member = l;
+    };
 
     // Created in painting order.
     Image1 = new TImage(this);
-    Image1->SetBounds(0, 0, 402, 236);
+    Image1->SetBounds(0, 0, design::AboutWidth, design::AboutHeight);
     Image1->SetPicture(QString::fromLatin1(Pictures::Propos));
 
-    Label6 = caption(new TLabel(this), 55, 88, 289, 22, "Logiciel développé par le",
-                     PixelFont("Arial", 16, fsBold), taCenter);
-    Label5 = caption(new TLabel(this), 55, 108, 289, 22, "Docteur Vardosse", PixelFont("Arial", 21), taCenter);
-    Label2 = caption(new TLabel(this), 55, 132, 289, 22, "Médecin du sport", PixelFont("Arial", 16), taCenter);
+    for (const CaptionRow &row : Credits)
+        label(row);
 
     TextFader1 = new TTextFader(this);
-    TextFader1->setGeometry(8, 152, 377, 25);
-    for (const char *title : kTitles)
+    TextFader1->setGeometry(FaderLeft, FaderTop, FaderWidth, FaderHeight);
+    for (const char *title : Titles)
         TextFader1->Lines << QString::fromUtf8(title);
-    TextFader1->LineDelay = 1250;
+    TextFader1->LineDelay = FaderLineDelay;
     TextFader1->SetTransparent(true);
-    TextFader1->setFont(PixelFont("MS Sans Serif", 11));
+    TextFader1->setFont(PixelFont("MS Sans Serif", SmallText));
     TextFader1->SetFontColor(clWhite);
 
-    Label1 = caption(new TLabel(this), 72, 176, 56, 19, "E mail :", PixelFont("Arial", 16, fsBold),
-                     taLeftJustify);
+    label(MailCaption);
     Label1->SetAutoSize(true);
 
     const QString email = QStringLiteral(QUOBELIN_AUTHOR_EMAIL);
     const QString web = QStringLiteral(QUOBELIN_AUTHOR_WEB);
-    AsUrlLabel2 = new TAsUrlLabel(this);
-    link(AsUrlLabel2, 133, 176, 200, 18, email, QStringLiteral("mailto:") + email, tlCenter);
-    AsUrlLabel3 = new TAsUrlLabel(this);
-    link(AsUrlLabel3, 141, 198, 206, 18, web, web, tlTop);
+    link(MailLink, email, QStringLiteral("mailto:") + email);
+    link(WebLink, web, web);
 
-    Label4 = caption(new TLabel(this), 58, 198, 77, 19, "Site Web :", PixelFont("Arial", 16, fsBold),
-                     taLeftJustify);
+    label(WebCaption);
     Label4->SetAutoSize(true);
     Label1->SetFocusControl(AsUrlLabel2);
     Label4->SetFocusControl(AsUrlLabel3);
 
     Image6 = new TImage(this);
-    Image6->SetBounds(166, 14, 70, 70);
+    Image6->SetBounds(LogoLeft, LogoTop, design::LogoSize, design::LogoSize);
     Image6->SetPicture(QString::fromLatin1(Pictures::Logo));
     Image6->SetTransparent(true);
 
-    Label3D4 = caption(new TLabel3D(this), 46, 8, 309, 77, "QUOBelin",
-                       PixelFont("Bookman Old Style", 64, fsBold), taLeftJustify);
+    Label3D4 = new TLabel3D(this);
+    Label3D4->SetBounds(Title.left, Title.top, Title.width, Title.height);
+    Label3D4->SetCaption(QStringLiteral("QUOBelin"));
+    Label3D4->SetFont(PixelFont("Bookman Old Style", Title.pixels, fsBold));
+    Label3D4->SetFontColor(clWhite);
+    Label3D4->SetAlignment(taLeftJustify);
     Label3D4->SetLayout(tlTop);
     Label3D4->SetWordWrap(true);
     Label3D4->SetBevel(bvShadow);
-    Label3D4->SetShadowSize(3);
-    Label3D4->SetShadowColor(kShadowColor);
+    Label3D4->SetShadowSize(Title.shadowSize);
+    Label3D4->SetShadowColor(ShadowColor);
 
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->OnPopup = Bind(this, &TProposForm::PopupMenu1Popup);
@@ -128,7 +171,8 @@ TProposForm::TProposForm()
 
 void TProposForm::FormCreate(QObject *)
 {
-    const QRegion rgn = CreateRoundRectRgn(3, 2, ClientWidth(), ClientHeight(), 85, 85);
+    const QRegion rgn = CreateRoundRectRgn(design::AboutOutlineLeft, design::AboutOutlineTop, ClientWidth(),
+                                           ClientHeight(), design::AboutOutlineCorner, design::AboutOutlineCorner);
     SetWindowRgn(this, rgn, true);
 }
 
