@@ -33,47 +33,92 @@ constexpr double TextPoints = 12;
 constexpr double TitlePoints = 24;
 constexpr double RemarksPoints = 20;
 
-TQRLabel *label(TQRBand *band, const char *name, const QString &caption, const QRectF &bounds,
-                double points, int styles = fsRegular, TQRAlignment alignment = taLeftJustify)
-{
-    auto *l = new TQRLabel(band);
-    l->setObjectName(QLatin1String(name));
-    l->SetCaption(caption);
-    l->Bounds = bounds;
-    l->Font = PointFont(QStringLiteral("Arial"), points, styles);
-    l->Color = clWindowText;
-    l->BackColor = clWhite;
-    l->Alignment = alignment;
-    return l;
-}
+// The sheet's chart is laid out at 401 x 319 pixels, then scaled to its box.
+constexpr int ChartTemplateWidth = 401;
+constexpr int ChartTemplateHeight = 319;
 
-TQRLabel *caption(TQRBand *band, const char *name, const QString &text, double top)
-{
-    return label(band, name, text, QRectF(CaptionLeft, top, CaptionWidth, LineHeight), TextPoints);
-}
+// Each row names its element once: the member, and the element's name
+// spelled from it.
+#define ELEMENT(member) &TQuickReportImage::member, #member
 
-// A value box holds the placeholder "Nom" until the print command fills it.
-TQRLabel *value(TQRBand *band, const char *name, double top, double width)
-{
-    return label(band, name, QStringLiteral("Nom"), QRectF(ValueLeft, top, width, ValueHeight), TextPoints,
-                 fsBold);
-}
+// A text box in Arial, black on white unless changed after.
+struct LabelRow {
+    TQRLabel *TQuickReportImage::*member;
+    const char *name;
+    const char *caption; // UTF-8
+    double left, top, width, height;
+    double points;
+    int styles;
+    TQRAlignment alignment;
+};
+// A caption or a unit: its text on its line.
+struct LineRow {
+    TQRLabel *TQuickReportImage::*member;
+    const char *name;
+    const char *text; // UTF-8
+    double top;
+};
+// A value box, filled by the print command: its line and its width.
+struct ValueRow {
+    TQRLabel *TQuickReportImage::*member;
+    const char *name;
+    double top, width;
+};
+// A grey rule across the text column.
+struct RuleRow {
+    TQRShape *TQuickReportImage::*member;
+    const char *name;
+    double top;
+};
 
-TQRLabel *unit(TQRBand *band, const char *name, const QString &text, double top)
-{
-    return label(band, name, text, QRectF(UnitLeft, top, UnitWidth, ValueHeight), TextPoints);
-}
-
-TQRShape *rule(TQRBand *band, const char *name, double top)
-{
-    auto *s = new TQRShape(band);
-    s->setObjectName(QLatin1String(name));
-    s->Shape = qrsRectangle;
-    s->Bounds = QRectF(WideLeft, top, WideWidth, RuleHeight);
-    s->BrushColor = clGray;
-    s->PenColor = clGray;
-    return s;
-}
+// In the order they are printed.
+const RuleRow RuleAboveTitle = {ELEMENT(QRShape3), 8.47};
+const LabelRow Title = {ELEMENT(QRLabel1), "Calcul de la masse grasse", 66.15, 10.58, 97.90, 9.79,
+                        TitlePoints, fsRegular, taCenter};
+const RuleRow RuleBelowTitle = {ELEMENT(QRShape1), 21.70};
+const LineRow FirstCaptions[] = {
+    {ELEMENT(QRLabel14), "Nom", IdentityTops[0]},
+    {ELEMENT(QRLabel15), "Prénom", IdentityTops[1]},
+    {ELEMENT(QRLabel16), "Date de naissance", IdentityTops[3]},
+    {ELEMENT(QRLabel17), "Date de l' examen", IdentityTops[4]},
+    {ELEMENT(QRLabel21), "Pli tricipital", MeasureTops[0]},
+    {ELEMENT(QRLabel22), "Pli supra iliaque", MeasureTops[2]},
+    {ELEMENT(QRLabel23), "Total des plis", MeasureTops[3]},
+};
+const ValueRow FirstValues[] = {
+    {ELEMENT(QRLabel2), IdentityTops[0], ValueWidth},     // surname
+    {ELEMENT(QRLabel3), IdentityTops[1], ValueWidth},     // first name
+    {ELEMENT(QRLabel4), IdentityTops[3], ValueWidth},     // birth date
+    {ELEMENT(QRLabel5), IdentityTops[4], ValueWidth},     // examination date
+    {ELEMENT(QRLabel6), IdentityTops[2], SexValueWidth},  // sex
+    {ELEMENT(QRLabel7), MeasureTops[0], NumberValueWidth}, // triceps
+};
+const LineRow FatCaption = {ELEMENT(QRLabel9), "Masse grasse", MeasureTops[4]};
+const ValueRow MoreValues[] = {
+    {ELEMENT(QRLabel10), MeasureTops[2], NumberValueWidth}, // suprailiac
+    {ELEMENT(QRLabel12), MeasureTops[3], NumberValueWidth}, // total
+    {ELEMENT(QRLabel18), MeasureTops[4], NumberValueWidth}, // body-fat percentage
+};
+const LabelRow RemarksBar = {ELEMENT(QRLabel19), "Remarques", WideLeft, 198.70, WideWidth, 9.00,
+                             RemarksPoints, fsRegular, taCenter};
+constexpr double RemarksTextTop = 215.90, RemarksTextHeight = 41.80;
+constexpr double ChartLeft = 63.50, ChartTop = 67.73, ChartWidth = 106.10, ChartHeight = 84.40;
+const LineRow LastCaptions[] = {
+    {ELEMENT(QRLabel26), "Sexe", IdentityTops[2]},
+    {ELEMENT(QRLabel27), "Pli sous scapulaire", MeasureTops[1]},
+};
+const LineRow Units[] = {
+    {ELEMENT(QRLabel28), "mm", MeasureTops[0]}, {ELEMENT(QRLabel29), "mm", MeasureTops[1]},
+    {ELEMENT(QRLabel30), "mm", MeasureTops[2]}, {ELEMENT(QRLabel31), "mm", MeasureTops[3]},
+    {ELEMENT(QRLabel32), "%", MeasureTops[4]},
+};
+const LabelRow Credits[] = {
+    {ELEMENT(QRLabel11), "Logiciel développé par le Docteur Vardosse", WideLeft, 264.32, WideWidth, LineHeight,
+     TextPoints, fsRegular, taCenter},
+    {ELEMENT(QRLabel13), "Version 2.0 , " QUOBELIN_MAKER_NOTICE, WideLeft, 270.67, WideWidth, LineHeight,
+     TextPoints, fsRegular, taCenter},
+};
+const ValueRow LastValue = {ELEMENT(QRLabel8), MeasureTops[1], NumberValueWidth}; // subscapular
 
 } // namespace
 
@@ -105,91 +150,104 @@ TQuickReportImage::TQuickReportImage()
     PrinterSettings.OutputBin = Auto;
     Spooler.TimeLimitMs = QUOBELIN_PRINT_TIME_LIMIT * 1000;
 
-    DetailBand1 = new TQRBand(this);
-    DetailBand1->setObjectName(QStringLiteral("DetailBand1"));
-    DetailBand1->BandType = rbDetail;
-    DetailBand1->Size = QSizeF(189.97, 286.28);
-    DetailBand1->Color = clWhite;
-    TQRBand *band = DetailBand1;
+    // Puts a new element into its member and names it.
+    const auto place = [this](auto member, const char *name, auto *element) {
+        element->setObjectName(QLatin1String(name));
+        this->*member = element;
+        return element;
+    };
 
-    QRImage1 = new TQRImage(band);
-    QRImage1->setObjectName(QStringLiteral("QRImage1"));
-    QRImage1->Bounds = QRectF(0, 0, 37.57, 285.49);
-    QRImage1->Picture = QImage(QString::fromLatin1(Pictures::Banner));
-    QRImage1->Center = true;
+    TQRBand *band = place(ELEMENT(DetailBand1), new TQRBand(this));
+    band->BandType = rbDetail;
+    band->Size = QSizeF(189.97, 286.28);
+    band->Color = clWhite;
 
-    QRShape3 = rule(band, "QRShape3", 8.47);
-    QRLabel1 = label(band, "QRLabel1", QStringLiteral("Calcul de la masse grasse"),
-                     QRectF(66.15, 10.58, 97.90, 9.79), TitlePoints, fsRegular, taCenter);
-    QRLabel1->Color = clBlack;
-    QRLabel1->AutoSize = true;
-    QRShape1 = rule(band, "QRShape1", 21.70);
+    const auto label = [&](const LabelRow &row) {
+        TQRLabel *l = place(row.member, row.name, new TQRLabel(band));
+        l->SetCaption(QString::fromUtf8(row.caption));
+        l->Bounds = QRectF(row.left, row.top, row.width, row.height);
+        l->Font = PointFont(QStringLiteral("Arial"), row.points, row.styles);
+        l->Color = clWindowText;
+        l->BackColor = clWhite;
+        l->Alignment = row.alignment;
+        return l;
+    };
+    const auto caption = [&](const LineRow &row) {
+        label({row.member, row.name, row.text, CaptionLeft, row.top, CaptionWidth, LineHeight, TextPoints,
+               fsRegular, taLeftJustify});
+    };
+    // A value box holds the placeholder "Nom" until the print command fills it.
+    const auto value = [&](const ValueRow &row) {
+        label({row.member, row.name, "Nom", ValueLeft, row.top, row.width, ValueHeight, TextPoints, fsBold,
+               taLeftJustify});
+    };
+    const auto unit = [&](const LineRow &row) {
+        label({row.member, row.name, row.text, UnitLeft, row.top, UnitWidth, ValueHeight, TextPoints, fsRegular,
+               taLeftJustify});
+    };
+    const auto rule = [&](const RuleRow &row) {
+        TQRShape *shape = place(row.member, row.name, new TQRShape(band));
+        shape->Shape = qrsRectangle;
+        shape->Bounds = QRectF(WideLeft, row.top, WideWidth, RuleHeight);
+        shape->BrushColor = clGray;
+        shape->PenColor = clGray;
+    };
 
-    QRLabel14 = caption(band, "QRLabel14", QStringLiteral("Nom"), IdentityTops[0]);
-    QRLabel15 = caption(band, "QRLabel15", QStringLiteral("Prénom"), IdentityTops[1]);
-    QRLabel16 = caption(band, "QRLabel16", QStringLiteral("Date de naissance"), IdentityTops[3]);
-    QRLabel17 = caption(band, "QRLabel17", QStringLiteral("Date de l' examen"), IdentityTops[4]);
-    QRLabel21 = caption(band, "QRLabel21", QStringLiteral("Pli tricipital"), MeasureTops[0]);
-    QRLabel22 = caption(band, "QRLabel22", QStringLiteral("Pli supra iliaque"), MeasureTops[2]);
-    QRLabel23 = caption(band, "QRLabel23", QStringLiteral("Total des plis"), MeasureTops[3]);
+    TQRImage *banner = place(ELEMENT(QRImage1), new TQRImage(band));
+    banner->Bounds = QRectF(0, 0, 37.57, 285.49);
+    banner->Picture = QImage(QString::fromLatin1(Pictures::Banner));
+    banner->Center = true;
 
-    QRLabel2 = value(band, "QRLabel2", IdentityTops[0], ValueWidth);
-    QRLabel3 = value(band, "QRLabel3", IdentityTops[1], ValueWidth);
-    QRLabel4 = value(band, "QRLabel4", IdentityTops[3], ValueWidth);
-    QRLabel5 = value(band, "QRLabel5", IdentityTops[4], ValueWidth);
-    QRLabel6 = value(band, "QRLabel6", IdentityTops[2], SexValueWidth);
-    QRLabel7 = value(band, "QRLabel7", MeasureTops[0], NumberValueWidth);
-    QRLabel9 = caption(band, "QRLabel9", QStringLiteral("Masse grasse"), MeasureTops[4]);
-    QRLabel10 = value(band, "QRLabel10", MeasureTops[2], NumberValueWidth);
-    QRLabel12 = value(band, "QRLabel12", MeasureTops[3], NumberValueWidth);
-    QRLabel18 = value(band, "QRLabel18", MeasureTops[4], NumberValueWidth);
+    rule(RuleAboveTitle);
+    TQRLabel *title = label(Title);
+    title->Color = clBlack;
+    title->AutoSize = true;
+    rule(RuleBelowTitle);
 
-    QRLabel19 = label(band, "QRLabel19", QStringLiteral("Remarques"), QRectF(WideLeft, 198.70, WideWidth, 9.00),
-                      RemarksPoints, fsRegular, taCenter);
-    QRLabel19->Color = clWhite;
-    QRLabel19->BackColor = RemarksBarColor;
+    for (const LineRow &row : FirstCaptions)
+        caption(row);
+    for (const ValueRow &row : FirstValues)
+        value(row);
+    caption(FatCaption);
+    for (const ValueRow &row : MoreValues)
+        value(row);
 
-    QRRichText1 = new TQRRichText(band);
-    QRRichText1->setObjectName(QStringLiteral("QRRichText1"));
-    QRRichText1->Bounds = QRectF(WideLeft, 215.90, WideWidth, 41.80);
-    QRRichText1->Font = PointFont(QStringLiteral("Arial"), TextPoints);
-    QRRichText1->Alignment = taLeftJustify;
+    TQRLabel *remarks = label(RemarksBar);
+    remarks->Color = clWhite;
+    remarks->BackColor = RemarksBarColor;
+
+    TQRRichText *text = place(ELEMENT(QRRichText1), new TQRRichText(band));
+    text->Bounds = QRectF(WideLeft, RemarksTextTop, WideWidth, RemarksTextHeight);
+    text->Font = PointFont(QStringLiteral("Arial"), TextPoints);
+    text->Alignment = taLeftJustify;
 
     // White, no title, no axes, no frame, flat, the legend below the pie.
-    QRDBChart1 = new TQRDBChart(this);
-    QRDBChart1->setObjectName(QStringLiteral("QRDBChart1"));
-    QRDBChart1->Settings = SheetChartSettings();
-    QRChart1 = new TQRChart(band);
-    QRChart1->setObjectName(QStringLiteral("QRChart1"));
-    QRChart1->Bounds = QRectF(63.50, 67.73, 106.10, 84.40);
-    QRChart1->TemplateSize = QSize(401, 319);
-    QRChart1->Chart = QRDBChart1;
+    TQRDBChart *chart = place(ELEMENT(QRDBChart1), new TQRDBChart(this));
+    chart->Settings = SheetChartSettings();
+    TQRChart *chartBox = place(ELEMENT(QRChart1), new TQRChart(band));
+    chartBox->Bounds = QRectF(ChartLeft, ChartTop, ChartWidth, ChartHeight);
+    chartBox->TemplateSize = QSize(ChartTemplateWidth, ChartTemplateHeight);
+    chartBox->Chart = chart;
 
-    QRLabel26 = caption(band, "QRLabel26", QStringLiteral("Sexe"), IdentityTops[2]);
-    QRLabel27 = caption(band, "QRLabel27", QStringLiteral("Pli sous scapulaire"), MeasureTops[1]);
-    QRLabel28 = unit(band, "QRLabel28", QStringLiteral("mm"), MeasureTops[0]);
-    QRLabel29 = unit(band, "QRLabel29", QStringLiteral("mm"), MeasureTops[1]);
-    QRLabel30 = unit(band, "QRLabel30", QStringLiteral("mm"), MeasureTops[2]);
-    QRLabel31 = unit(band, "QRLabel31", QStringLiteral("mm"), MeasureTops[3]);
-    QRLabel32 = unit(band, "QRLabel32", QStringLiteral("%"), MeasureTops[4]);
-
-    QRLabel11 = label(band, "QRLabel11", QStringLiteral("Logiciel développé par le Docteur Vardosse"),
-                      QRectF(WideLeft, 264.32, WideWidth, LineHeight), TextPoints, fsRegular, taCenter);
-    QRLabel13 = label(band, "QRLabel13",
-                      QStringLiteral("Version 2.0 , ") + QStringLiteral(QUOBELIN_MAKER_NOTICE),
-                      QRectF(WideLeft, 270.67, WideWidth, LineHeight), TextPoints, fsRegular, taCenter);
+    for (const LineRow &row : LastCaptions)
+        caption(row);
+    for (const LineRow &row : Units)
+        unit(row);
+    for (const LabelRow &row : Credits)
+        label(row);
 
     // The pie follows the main window's series from start-up on; its
     // settings are the series' own.
-    Series1 = new TPieSeries(this);
-    Series1->setObjectName(QStringLiteral("Series1"));
-    QRDBChart1->SetSeries(Series1);
-    Series1->RotationAngle = design::PieRotationAngle;
-    Series1->ExplodeBiggest = design::PieExplodeBiggest;
-    Series1->PiePenVisible = true;
-    Series1->PiePenColor = clBlack;
+    TPieSeries *series = place(ELEMENT(Series1), new TPieSeries(this));
+    chart->SetSeries(series);
+    series->RotationAngle = design::PieRotationAngle;
+    series->ExplodeBiggest = design::PieExplodeBiggest;
+    series->PiePenVisible = true;
+    series->PiePenColor = clBlack;
     if (Form1)
-        Series1->SetDataSource(Form1->Series1);
+        series->SetDataSource(Form1->Series1);
 
-    QRLabel8 = value(band, "QRLabel8", MeasureTops[1], NumberValueWidth);
+    value(LastValue);
 }
+
+#undef ELEMENT
