@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The whole job through AT-SPI, as a screen reader drives it: a private
-# session bus, the accessibility bus on it, the program with its
-# accessibility always on, and atspi_flow.py as the client. Run under
-# cups.sh: "Imprimer" prints to the private spooler.
+# The program as assistive technology sees it: a private session bus, the
+# accessibility bus on it, the program with its accessibility always on, and
+# a Python client (the script named as argument) that reads and drives it
+# over AT-SPI. Run under cups.sh: "Imprimer" prints to the private spooler.
+#
+#   accessibility.sh atspi_flow.py|shortcuts.py
 #
 # Without a session bus of its own, the script starts itself again under
 # dbus-run-session, so nothing of the machine's desktop session is used.
@@ -29,6 +31,6 @@ trap 'kill "$ATSPI_PID" 2>/dev/null || true; e2e_cleanup' EXIT
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 e2e_start_app
-"$PYTHON" "$E2E_DIR/atspi_flow.py" "$QUOBELIN_CUPS_CAPTURE" "$EMAIL" "$WEB"
+"$PYTHON" "$E2E_DIR/$1" "$QUOBELIN_CUPS_CAPTURE" "$EMAIL" "$WEB"
 e2e_wait_exit
-check "exit code 0 after Quitter" test "$E2E_RC" = 0
+check "exit code 0 after Quitter and Oui" test "$E2E_RC" = 0

@@ -9,144 +9,16 @@
 # name. Waits are for conditions, never fixed.
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
+
+from atspi_lib import (EVENTS, expect_fields, fail, field, get, jobs, keys, listen, main_window, no_window,
+                       press, program, pump, read_box, set_fields, start, text_of, wait_for, walk, window_named)
 
 CAPTURE = sys.argv[1]
-TIMEOUT = 20.0
-
-
-def fail(what):
-    print(f"FAIL: {what}", file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(what, probe, timeout=TIMEOUT):
-    """Returns probe()'s first true value, pumping the event loop meanwhile."""
-    end = time.monotonic() + timeout
-    while True:
-        pump()
-        try:
-            value = probe()
-        except Exception:  # an object may go away while it is looked at
-            value = None
-        if value:
-            return value
-        if time.monotonic() > end:
-            fail(f"timed out: {what}")
-        time.sleep(0.05)
-
-
-# Events heard since the start, as (type, source name, source role).
-EVENTS = []
-
-
-def heard(event):
-    try:
-        EVENTS.append((event.type, event.source.name, event.source.getRoleName()))
-    except Exception:
-        pass
-
-
-def pump():
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
-
-
-def program():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "quobelin":
-            return app
-    return None
-
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
-
-
-def find(role, name=None, root=None):
-    """The first object of the role (and name) under root, or None."""
-    for node in walk(root or program()):
-        if node.getRoleName() == role and (name is None or node.name == name):
-            return node
-    return None
-
-
-def get(role, name=None, root=None):
-    return wait_for(f"{role} {name!r}", lambda: find(role, name, root))
-
-
-def main_window():
-    return get("frame")
-
-
-def field(name):
-    return get("text", name, main_window())
-
-
-def text_of(node):
-    return node.queryText().getText(0, -1)
-
-
-def press(role, name, root=None):
-    node = get(role, name, root)
-    action = node.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    if "Press" not in names:
-        fail(f"{role} {name!r} has no press action ({names})")
-    action.doAction(names.index("Press"))
-
-
-def window_named(role, name):
-    return wait_for(f"{role} window {name!r}",
-                    lambda: next((w for w in program() if w is not None and w.getRoleName() == role
-                                  and w.name == name and w.getState().contains(pyatspi.STATE_SHOWING)), None))
-
-
-def no_window(role, name):
-    wait_for(f"no {role} window {name!r}",
-             lambda: not any(w is not None and w.getRoleName() == role and w.name == name
-                             and w.getState().contains(pyatspi.STATE_SHOWING) for w in program()))
-
-
-def answer(question, button, closes=True):
-    """Reads the confirmation box, then presses one of its buttons."""
-    box = window_named("alert", "Confirmation")
-    texts = [n.name.strip() for n in walk(box) if n.getRoleName() == "label"]
-    if question.strip() not in texts:
-        fail(f"the box does not read {question!r} (it reads {texts})")
-    buttons = sorted(n.name for n in walk(box) if n.getRoleName() == "push button")
-    if buttons != ["Non", "Oui"]:
-        fail(f"the box's buttons read {buttons}")
-    press("push button", button, box)
-    if closes:
-        no_window("alert", "Confirmation")
-
-
-def jobs():
-    return subprocess.run(["sh", "-c", f"ls {CAPTURE}/*.pdf 2>/dev/null"],
-                          capture_output=True, text=True).stdout.split()
 
 
 # ---------------------------------------------------------------- actions
-
-def set_fields(values):
-    for name, text in values.items():
-        node = field(name)
-        node.queryEditableText().setTextContents(text)
-
-
-def expect_fields(values):
-    for name, text in values.items():
-        wait_for(f"{name!r} reads {text!r} (it reads {text_of(field(name))!r})",
-                 lambda name=name, text=text: text_of(field(name)) == text)
-
 
 def expect_chart(description):
     chart = get("chart", None, main_window())
@@ -162,11 +34,12 @@ def expect_chart_event():
 
 
 def print_sheet(_):
-    before = len(jobs())
+    before = len(jobs(CAPTURE))
     press("push button", "Imprimer", main_window())
-    answer("Imprimer le contenu de la fiche en cours ?", "Oui")
-    wait_for("one job at the spooler", lambda: len(jobs()) == before + 1)
-    text = subprocess.run(["pdftotext", jobs()[-1], "-"], capture_output=True, text=True).stdout
+    press("push button", "Oui", read_box("Imprimer le contenu de la fiche en cours ?"))
+    no_window("alert", "Confirmation")
+    wait_for("one job at the spooler", lambda: len(jobs(CAPTURE)) == before + 1)
+    text = subprocess.run(["pdftotext", jobs(CAPTURE)[-1], "-"], capture_output=True, text=True).stdout
     for word in ("BELAMI", "36", "25,0"):
         if word not in text:
             fail(f"the printed sheet lacks {word!r}")
@@ -213,6 +86,19 @@ def expect_tree_clean(_):
             fail("an unnamed filler is in the tree")
 
 
+def tab_to_surname(_):
+    """Three Tabs from the off-window first tab stop: the reader hears the
+    surname field get the focus, and nothing of the helpers passed."""
+    EVENTS.clear()
+    keys(main_window().name, "Tab", "Tab", "Tab")
+    wait_for("the focus heard on 'Nom'",
+             lambda: any(e[0].startswith("object:state-changed:focused") and e[1] == "Nom" for e in EVENTS))
+    strays = [e for e in EVENTS if "focus" in e[0] and e[1] != "Nom"]
+    if strays:
+        fail(f"focus events for other objects: {strays}")
+    EVENTS.clear()
+
+
 def expect_read_only(names):
     for name in names:
         node = field(name)
@@ -231,7 +117,7 @@ def expect_read_only(names):
 
 def quit_program(_):
     press("push button", "Quitter", main_window())
-    answer("Voulez-vous vraiment quitter le programme ?", "Oui", closes=False)
+    press("push button", "Oui", read_box("Voulez-vous vraiment quitter le programme ?"))
     wait_for("the program ends", lambda: program() is None)
 
 
@@ -244,6 +130,7 @@ def run(what, action, argument):
 
 STEPS = [
     ("the tree holds only what a user reaches", expect_tree_clean, None),
+    ("Tab passes the off-window helpers unheard", tab_to_surname, None),
     ("the results say they are read-only", expect_read_only, ["Total des plis", "Masse grasse"]),
     ("identity and skinfolds typed through the editable text",
      set_fields, {"Nom": "BELAMI", "Prénom": "Anna", "Pli tricipital": "12", "Pli scapulaire": "15",
@@ -273,9 +160,8 @@ def main():
     for what, action, argument in STEPS:
         if action is read_about:
             argument["links"] = {email: "mailto:" + email, web: web}
-    pyatspi.Registry.registerEventListener(heard, "object:property-change")
-    wait_for("the program on the accessibility bus", program)
-    main_window()
+    listen("object:property-change", "object:state-changed:focused", "focus:")
+    start()
     for step in STEPS:
         run(*step)
 

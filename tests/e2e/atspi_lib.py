@@ -1,0 +1,163 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What the AT-SPI clients of the end-to-end tests share: finding the
+# program's objects on the accessibility bus, pressing them through their
+# action, reading them back, and waiting for conditions (never fixed pauses).
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+TIMEOUT = 20.0
+
+
+def fail(what):
+    print(f"FAIL: {what}", file=sys.stderr)
+    sys.exit(1)
+
+
+def pump():
+    """Delivers the events the bus has brought."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def wait_for(what, probe, timeout=TIMEOUT):
+    """Returns probe()'s first true value, pumping the event loop meanwhile."""
+    end = time.monotonic() + timeout
+    while True:
+        pump()
+        try:
+            value = probe()
+        except Exception:  # an object may go away while it is looked at
+            value = None
+        if value:
+            return value
+        if time.monotonic() > end:
+            fail(f"timed out: {what}")
+        time.sleep(0.05)
+
+
+# Events heard since the last clear, as (type, source name, source role).
+EVENTS = []
+
+
+def _heard(event):
+    try:
+        EVENTS.append((event.type, event.source.name, event.source.getRoleName()))
+    except Exception:
+        pass
+
+
+def listen(*kinds):
+    for kind in kinds:
+        pyatspi.Registry.registerEventListener(_heard, kind)
+
+
+def program():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "quobelin":
+            return app
+    return None
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def find(role, name=None, root=None):
+    """The first object of the role (and name) under root, or None."""
+    for node in walk(root or program()):
+        if node.getRoleName() == role and (name is None or node.name == name):
+            return node
+    return None
+
+
+def get(role, name=None, root=None):
+    return wait_for(f"{role} {name!r}", lambda: find(role, name, root))
+
+
+def main_window():
+    return get("frame")
+
+
+def field(name):
+    return get("text", name, main_window())
+
+
+def text_of(node):
+    return node.queryText().getText(0, -1)
+
+
+def press(role, name, root=None):
+    node = get(role, name, root)
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in names:
+        fail(f"{role} {name!r} has no press action ({names})")
+    action.doAction(names.index("Press"))
+
+
+def shown(role, name):
+    """The program's shown top-level window of that role and name, or None."""
+    return next((w for w in program() if w is not None and w.getRoleName() == role and w.name == name
+                 and w.getState().contains(pyatspi.STATE_SHOWING)), None)
+
+
+def window_named(role, name):
+    return wait_for(f"{role} window {name!r}", lambda: shown(role, name))
+
+
+def no_window(role, name):
+    wait_for(f"no {role} window {name!r}", lambda: shown(role, name) is None)
+
+
+def set_fields(values):
+    for name, text in values.items():
+        field(name).queryEditableText().setTextContents(text)
+
+
+def expect_fields(values):
+    for name, text in values.items():
+        wait_for(f"{name!r} reads {text!r} (it reads {text_of(field(name))!r})",
+                 lambda name=name, text=text: text_of(field(name)) == text)
+
+
+def read_box(question):
+    """Checks the confirmation box reads the question and its two buttons."""
+    box = window_named("alert", "Confirmation")
+    texts = [n.name.strip() for n in walk(box) if n.getRoleName() == "label"]
+    if question.strip() not in texts:
+        fail(f"the box does not read {question!r} (it reads {texts})")
+    buttons = sorted(n.name for n in walk(box) if n.getRoleName() == "push button")
+    if buttons != ["Non", "Oui"]:
+        fail(f"the box's buttons read {buttons}")
+    return box
+
+
+def jobs(capture):
+    return sorted(subprocess.run(["sh", "-c", f"ls {capture}/*.pdf 2>/dev/null"],
+                                 capture_output=True, text=True).stdout.split())
+
+
+def keys(window_name, *sequence):
+    """Types keys as a keyboard does, into the X window of that name."""
+    ids = wait_for(f"X window {window_name!r}",
+                   lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                           "^" + window_name.replace("(", "\\(").replace(")", "\\)") + "$"],
+                                          capture_output=True, text=True).stdout.split())
+    subprocess.run(["xdotool", "windowfocus", ids[0]], check=False)
+    wait_for(f"the keyboard focus on {window_name!r}",
+             lambda: subprocess.run(["xdotool", "getwindowfocus"], capture_output=True,
+                                    text=True).stdout.strip() == ids[0])
+    subprocess.run(["xdotool", "key", "--delay", "50", *sequence], check=True)
+
+
+def start():
+    wait_for("the program on the accessibility bus", program)
+    return main_window()
