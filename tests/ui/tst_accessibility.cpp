@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What assistive technology reads of the program's windows, through the
+// same interfaces the AT-SPI bridge asks, on the offscreen platform.
+#include <QtTest>
+
+#include <QAccessible>
+#include <QDialog>
+
+#include "BuildSettings.h"
+#include "ProgramFixture.h"
+
+namespace {
+
+QAccessibleInterface *of(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// The objects a window shows to assistive technology, in its order.
+QList<QObject *> presentedBy(QWidget *window)
+{
+    QList<QObject *> objects;
+    QAccessibleInterface *form = of(window);
+    for (int i = 0; i < form->childCount(); ++i)
+        objects << form->child(i)->object();
+    return objects;
+}
+
+bool related(QAccessibleInterface *from, QAccessibleInterface *to, QAccessible::Relation relation)
+{
+    for (const auto &[other, kind] : from->relations(relation))
+        if (other->object() == to->object() && kind == relation)
+            return true;
+    return false;
+}
+
+QWidget *elementNamed(const QString &name)
+{
+    const QMap<QString, QWidget *> elements = {
+        {"Image3", Form1->Image3},       {"Image9", Form1->Image9},   {"Image11", Form1->Image11},
+        {"Image7", Form1->Image7},       {"Image8", Form1->Image8},   {"Image5", Form1->Image5},
+        {"Image6", Form1->Image6},       {"Label21", Form1->Label21}, {"Label7", Form1->Label7},
+        {"Label1", Form1->Label1},       {"Label16", Form1->Label16}, {"Label28", Form1->Label28},
+        {"Label18", Form1->Label18},     {"AsUrlLabel2", Form1->AsUrlLabel2}, {"Chart1", Form1->Chart1},
+        {"EditNOM", Form1->EditNOM},     {"Edit13", Form1->Edit13},   {"Button1", Form1->Button1},
+        {"Edit9", Form1->Edit9},         {"Edit15", Form1->Edit15},   {"Label2", Form1->Label2},
+        {"Label6", Form1->Label6},       {"ComboBox1", Form1->ComboBox1}, {"Label10", Form1->Label10},
+        {"Label11", Form1->Label11},     {"Edit12", Form1->Edit12}};
+    return elements.value(name);
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void presented_data();
+    void presented();
+    void leftOut_data();
+    void leftOut();
+    void labelsNameTheirFields_data();
+    void labelsNameTheirFields();
+    void pressAction_data();
+    void pressAction();
+    void pressUnderModalBoxDoesNothing();
+    void resultsAreReadOnly();
+    void aboutBox();
+    void fadingLineReadsItsLine();
+
+private:
+    QStringList errors_;
+    QStringList questions_;
+    int answer_ = mrNo;
+};
+
+void TestAccessibility::initTestCase()
+{
+    QVERIFY(StartProgram(errors_, questions_, answer_));
+}
+
+void TestAccessibility::cleanupTestCase()
+{
+    Application->DestroyObjects();
+}
+
+void TestAccessibility::init()
+{
+    errors_.clear();
+    questions_.clear();
+    answer_ = mrNo;
+}
+
+void TestAccessibility::presented_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+
+    const QString email = QStringLiteral(QUOBELIN_AUTHOR_EMAIL);
+    QTest::newRow("picture button") << "Image3" << int(QAccessible::Button) << "Nouveau" << "Raccourci : Ctrl+N";
+    QTest::newRow("another picture button") << "Image8" << int(QAccessible::Button) << "Quitter"
+                                            << "Raccourci : Ctrl+Q";
+    QTest::newRow("window title") << "Label21" << int(QAccessible::StaticText) << "Calcul de la masse grasse"
+                                  << "";
+    QTest::newRow("field caption") << "Label7" << int(QAccessible::StaticText) << "Pli tricipital" << "";
+    QTest::newRow("author's line") << "Label1" << int(QAccessible::StaticText)
+                                   << "Logiciel développé par le Docteur Vardosse" << "";
+    QTest::newRow("link") << "AsUrlLabel2" << int(QAccessible::Link) << email << "mailto:" + email;
+    QTest::newRow("chart") << "Chart1" << int(QAccessible::Chart) << "VELMONDE Rizararu"
+                           << "MASSE GRASSE 17,2 %, MASSE NON GRASSE 82,8 %";
+    QTest::newRow("entry field") << "EditNOM" << int(QAccessible::EditableText) << "Nom" << "";
+}
+
+void TestAccessibility::presented()
+{
+    QFETCH(QString, element);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    Form1->Edit2->SetText(QStringLiteral("6"));
+    Form1->Edit1->SetText(QStringLiteral("10"));
+    Form1->Edit5->SetText(QStringLiteral("8"));
+    Form1->ComboBox1->SetItemIndex(1);
+    Form1->Image9Click(nullptr);
+
+    QWidget *widget = elementNamed(element);
+    QVERIFY(presentedBy(Form1).contains(widget));
+    QAccessibleInterface *reads = of(widget);
+    QVERIFY(reads->isValid());
+    QCOMPARE(int(reads->role()), role);
+    QCOMPARE(reads->text(QAccessible::Name), name);
+    QCOMPARE(reads->text(QAccessible::Description), description);
+}
+
+// Off-window helpers, decoration, a blank label and the captions the picture
+// buttons read themselves.
+void TestAccessibility::leftOut_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::newRow("off-window button") << "Button1";
+    QTest::newRow("off-window masked field") << "Edit9";
+    QTest::newRow("off-window lean field") << "Edit15";
+    QTest::newRow("background picture") << "Image5";
+    QTest::newRow("logo") << "Image6";
+    QTest::newRow("blank label") << "Label16";
+    QTest::newRow("caption of Calculer") << "Label28";
+    QTest::newRow("caption of Nouveau") << "Label18";
+}
+
+void TestAccessibility::leftOut()
+{
+    QFETCH(QString, element);
+    QWidget *widget = elementNamed(element);
+    QVERIFY(widget);
+    QVERIFY(!presentedBy(Form1).contains(widget));
+    // No event about it reaches a client: an event needs a valid interface.
+    QVERIFY(!of(widget)->isValid());
+}
+
+void TestAccessibility::labelsNameTheirFields_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("surname") << "Label2" << "EditNOM";
+    QTest::newRow("sex selector") << "Label6" << "ComboBox1";
+    QTest::newRow("read-only total") << "Label10" << "Edit13";
+    QTest::newRow("read-only percentage") << "Label11" << "Edit12";
+}
+
+void TestAccessibility::labelsNameTheirFields()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, field);
+    QAccessibleInterface *caption = of(elementNamed(label));
+    QAccessibleInterface *entry = of(elementNamed(field));
+    QVERIFY(related(caption, entry, QAccessible::Labelled));
+    QVERIFY(related(entry, caption, QAccessible::Label));
+}
+
+// The press action runs what a click runs, through the error display, once
+// the client's call has returned.
+void TestAccessibility::pressAction_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("subscapular");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QStringList>("questions");
+
+    QTest::newRow("Calculer computes") << "Image9" << "15" << "36" << QStringList() << QStringList();
+    QTest::newRow("Calculer's error shown by the error display")
+        << "Image9" << "" << "marque" << QStringList{"'' n'est pas une valeur entière correcte."} << QStringList();
+    QTest::newRow("Nouveau clears") << "Image3" << "15" << "00" << QStringList() << QStringList();
+    QTest::newRow("Quitter asks") << "Image8" << "15" << "marque" << QStringList()
+                                  << QStringList{"Voulez-vous vraiment quitter le programme ?           "};
+    QTest::newRow("Imprimer asks") << "Image11" << "15" << "marque" << QStringList()
+                                   << QStringList{"Imprimer le contenu de la fiche en cours ?         "};
+}
+
+void TestAccessibility::pressAction()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, subscapular);
+    QFETCH(QString, total);
+    QFETCH(QStringList, errors);
+    QFETCH(QStringList, questions);
+    Form1->Edit2->SetText(QStringLiteral("12"));
+    Form1->Edit1->SetText(subscapular);
+    Form1->Edit5->SetText(QStringLiteral("9"));
+    Form1->ComboBox1->SetItemIndex(1);
+    Form1->Edit13->SetText(QStringLiteral("marque"));
+
+    QAccessibleActionInterface *action = of(elementNamed(picture))->actionInterface();
+    QVERIFY(action);
+    QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    action->doAction(QAccessibleActionInterface::pressAction());
+    // Queued: nothing has run when the call returns.
+    QCOMPARE(Form1->Edit13->Text(), QStringLiteral("marque"));
+    QTRY_COMPARE(Form1->Edit13->Text(), total);
+    QTest::qWait(20);
+    QCOMPARE(errors_, errors);
+    QCOMPARE(questions_, questions);
+    QVERIFY(!Application->Terminated());
+}
+
+void TestAccessibility::pressUnderModalBoxDoesNothing()
+{
+    Form1->EditNOM->SetText(QStringLiteral("BELAMI"));
+    QDialog box(Form1);
+    box.setModal(true);
+    box.show();
+    QTRY_VERIFY(QApplication::activeModalWidget() == &box);
+    of(Form1->Image3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    of(Form1->AsUrlLabel2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(50);
+    QCOMPARE(Form1->EditNOM->Text(), QStringLiteral("BELAMI"));
+    box.close();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    of(Form1->Image3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(Form1->EditNOM->Text(), QString());
+}
+
+// A client reads the results but cannot write them; it writes an entry field.
+void TestAccessibility::resultsAreReadOnly()
+{
+    Form1->Edit13->SetText(QStringLiteral("24"));
+    QAccessibleInterface *total = of(Form1->Edit13);
+    QVERIFY(total->state().readOnly);
+    QVERIFY(!total->state().editable);
+    QVERIFY(!total->editableTextInterface());
+    QCOMPARE(total->textInterface()->text(0, total->textInterface()->characterCount()), QStringLiteral("24"));
+    total->setText(QAccessible::Value, QStringLiteral("99"));
+    QCOMPARE(Form1->Edit13->Text(), QStringLiteral("24"));
+
+    QAccessibleInterface *triceps = of(Form1->Edit2);
+    QVERIFY(triceps->state().editable);
+    QVERIFY(triceps->editableTextInterface());
+    triceps->setText(QAccessible::Value, QStringLiteral("7"));
+    QCOMPARE(Form1->Edit2->Text(), QStringLiteral("7"));
+}
+
+void TestAccessibility::aboutBox()
+{
+    QAccessibleInterface *box = of(ProposForm);
+    QCOMPARE(box->role(), QAccessible::Dialog);
+    QVERIFY(box->text(QAccessible::Description).contains(QStringLiteral("clic droit")));
+    QCOMPARE(of(Form1)->role(), QAccessible::Window);
+
+    const QList<QObject *> shown = presentedBy(ProposForm);
+    QVERIFY(!shown.contains(ProposForm->Image1));
+    QVERIFY(!shown.contains(ProposForm->Image6));
+    QStringList labels;
+    for (QObject *object : shown)
+        if (of(object)->role() == QAccessible::StaticText && object != ProposForm->TextFader1)
+            labels << of(object)->text(QAccessible::Name);
+    QCOMPARE(labels, (QStringList{"Logiciel développé par le", "Docteur Vardosse", "Médecin du sport",
+                                  "E mail :", "Site Web :", "QUOBelin"}));
+
+    QAccessibleInterface *web = of(ProposForm->AsUrlLabel3);
+    QCOMPARE(web->role(), QAccessible::Link);
+    QCOMPARE(web->text(QAccessible::Description), QStringLiteral(QUOBELIN_AUTHOR_WEB));
+    QVERIFY(related(of(ProposForm->Label4), web, QAccessible::Labelled));
+}
+
+void TestAccessibility::fadingLineReadsItsLine()
+{
+    TTextFader *fader = ProposForm->TextFader1;
+    QAccessibleInterface *line = of(fader);
+    QCOMPARE(line->role(), QAccessible::StaticText);
+    const QString first = fader->CurrentText();
+    QCOMPARE(line->text(QAccessible::Name), first);
+    QTRY_VERIFY_WITH_TIMEOUT(fader->CurrentText() != first, 5000);
+    QCOMPARE(line->text(QAccessible::Name), fader->CurrentText());
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestAccessibility test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_accessibility.moc"
