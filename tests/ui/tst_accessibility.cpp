@@ -291,10 +291,14 @@ void TestAccessibility::fadingLineReadsItsLine()
     TTextFader *fader = ProposForm->TextFader1;
     QAccessibleInterface *line = of(fader);
     QCOMPARE(line->role(), QAccessible::StaticText);
+    // The line moves on while the box is shown.
+    ProposForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ProposForm));
     const QString first = fader->CurrentText();
     QCOMPARE(line->text(QAccessible::Name), first);
     QTRY_VERIFY_WITH_TIMEOUT(fader->CurrentText() != first, 5000);
     QCOMPARE(line->text(QAccessible::Name), fader->CurrentText());
+    ProposForm->hide();
 }
 
 int main(int argc, char **argv)
