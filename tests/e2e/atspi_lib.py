@@ -145,16 +145,23 @@ def jobs(capture):
                                  capture_output=True, text=True).stdout.split())
 
 
-def keys(window_name, *sequence):
-    """Types keys as a keyboard does, into the X window of that name."""
-    ids = wait_for(f"X window {window_name!r}",
-                   lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
-                                           "^" + window_name.replace("(", "\\(").replace(")", "\\)") + "$"],
-                                          capture_output=True, text=True).stdout.split())
-    subprocess.run(["xdotool", "windowfocus", ids[0]], check=False)
-    wait_for(f"the keyboard focus on {window_name!r}",
-             lambda: subprocess.run(["xdotool", "getwindowfocus"], capture_output=True,
-                                    text=True).stdout.strip() == ids[0])
+def x_window(window_name):
+    pattern = "^" + window_name.replace("(", "\\(").replace(")", "\\)") + "$"
+    return wait_for(f"X window {window_name!r}",
+                    lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                                           capture_output=True, text=True).stdout.split())[0]
+
+
+def keys(window_name, *sequence, wait_focus=True):
+    """Types keys as a keyboard does, into the X window of that name. With
+    wait_focus false the keys go wherever the focus is once asked for (the
+    program may hand it on at once, as to a modal box)."""
+    window = x_window(window_name)
+    subprocess.run(["xdotool", "windowfocus", window], check=False)
+    if wait_focus:
+        wait_for(f"the keyboard focus on {window_name!r}",
+                 lambda: subprocess.run(["xdotool", "getwindowfocus"], capture_output=True,
+                                        text=True).stdout.strip() == window)
     subprocess.run(["xdotool", "key", "--delay", "50", *sequence], check=True)
 
 

@@ -69,8 +69,9 @@ def run_row(what, before, sequence, box, answer, after, printed):
             read_box(question)
         else:
             window_named(role, name)
-        # Keys typed into the main window beneath the box do nothing either.
-        keys(main, "ctrl+n", "F9")
+        # Keys aimed at the main window beneath the box do nothing either,
+        # wherever the focus then lands.
+        keys(main, "ctrl+n", "F9", wait_focus=False)
         if shown(role, name) is None:
             fail(f"{what}: the box went away under the main window's keys")
         keys(name, *answer)
