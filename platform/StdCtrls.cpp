@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StdCtrls.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -251,15 +253,36 @@ void TEdit::inputMethodEvent(QInputMethodEvent *event)
         TCustomEdit::inputMethodEvent(event);
         return;
     }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(typedThrough(event->commitString()), event->replacementStart(),
+                             event->replacementLength());
+    TCustomEdit::inputMethodEvent(&filtered);
+}
+
+QString TEdit::typedThrough(const QString &text)
+{
     QString kept;
-    for (const QChar c : event->commitString()) {
+    for (const QChar c : text) {
         char16_t key = c.unicode();
         if (runKeyPress(key) && QChar(key).isPrint())
             kept += QChar(key);
     }
-    QInputMethodEvent filtered(event->preeditString(), event->attributes());
-    filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
-    TCustomEdit::inputMethodEvent(&filtered);
+    return kept;
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The X11 middle-button paste of the primary selection types its
+    // characters: the key-press handler sees each, as if typed at the caret.
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    if (OnKeyPress && event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly()) {
+        const QString text = clipboard->text(QClipboard::Selection);
+        deselect();
+        insert(typedThrough(text));
+        event->accept();
+        return;
+    }
+    TCustomEdit::mouseReleaseEvent(event);
 }
 
 // -------------------------------------------------------------- TComboBox

@@ -81,10 +81,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     // Runs OnKeyPress on key; false when the character is discarded.
     bool runKeyPress(char16_t &key);
+    // The characters of text that OnKeyPress lets through, as it leaves them.
+    QString typedThrough(const QString &text);
 
     TEditCharCase charCase_ = ecNormal;
 };

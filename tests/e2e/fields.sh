@@ -118,3 +118,40 @@ a letter|x
 the minus sign|minus
 a blank|space
 EOF
+
+# ---- Every route by which text enters a skinfold field or the surname.
+# Typed characters and the primary selection's middle-button paste pass the
+# skinfold fields' digit filter one by one; Ctrl+V types a control character
+# the filter drops; the edit menu's "Coller" and Shift+Insert (a key without
+# a character) paste unfiltered, within the length limit of 2. The surname turns to capitals whichever way its text comes.
+enter_by() { # how y text
+    case "$1" in
+    typed) e2e_key "$W" End; xdotool type --delay 50 "$3" ;;
+    ctrl+v) offer clipboard "$3"; e2e_key "$W" End ctrl+v ;;
+    menu) offer clipboard "$3"; e2e_click "$W" 230 "$2" 3; e2e_key "$W" l ;; # "Co&ller"
+    shift+insert) offer clipboard "$3"; e2e_key "$W" End shift+Insert ;;
+    primary) offer primary "$3"; e2e_click "$W" 240 "$2" 2 ;;
+    *) fail "no route named $1" ;;
+    esac
+}
+
+while IFS='|' read -r field y start how text expected; do
+    row="$field, $how '$text'"
+    e2e_click "$W" "$X_FIELD" "$y"
+    e2e_key "$W" End shift+Home BackSpace
+    [ -z "$start" ] || xdotool type --delay 50 "$start"
+    enter_by "$how" "$y" "$text"
+    e2e_click "$W" "$X_FIELD" "$y"
+    expect_text "$row" "$expected"
+done <<EOF
+Edit2|$Y_EDIT2||typed|1a,5|15
+Edit2|$Y_EDIT2|6|ctrl+v|42|6
+Edit2|$Y_EDIT2||menu|4z9|4z
+Edit2|$Y_EDIT2||shift+insert|x7|x7
+Edit2|$Y_EDIT2|6|primary|zz|6
+Edit2|$Y_EDIT2|6|primary|7z|67
+EditNOM|$Y_NOM||typed|dupont|DUPONT
+EditNOM|$Y_NOM||ctrl+v|martin|MARTIN
+EditNOM|$Y_NOM||menu|léa|LÉA
+EditNOM|$Y_NOM||primary|zoé|ZOÉ
+EOF
