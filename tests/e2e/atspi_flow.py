@@ -7,15 +7,19 @@
 #
 # Each row of STEPS is (what, action, check); a step fails the run with its
 # name. Waits are for conditions, never fixed.
+import os
 import subprocess
 import sys
 
 import pyatspi
 
 from atspi_lib import (EVENTS, expect_fields, fail, field, get, jobs, keys, listen, main_window, no_window,
-                       press, program, pump, read_box, set_fields, start, text_of, wait_for, walk, window_named)
+                       press, program, pump, read_box, set_fields, shown, start, text_of, wait_for, walk,
+                       window_named)
 
 CAPTURE = sys.argv[1]
+# Where the desktop's opener, replaced by accessibility.sh, writes what it gets.
+OPENED = os.environ["E2E_OPENED"]
 
 
 # ---------------------------------------------------------------- actions
@@ -68,6 +72,30 @@ def read_about(texts):
     first = fader[0].name
     wait_for(f"the fading line reads the next title after {first!r}",
              lambda: fader[0].name not in ("", first))
+
+
+def follow_link(address):
+    """The web link's press action hands its address to the desktop."""
+    box = window_named("dialog", " A propos")
+    press("link", address, box)
+    wait_for(f"{address!r} handed to the desktop",
+             lambda: os.path.exists(OPENED) and address in open(OPENED).read().split())
+    if shown("dialog", " A propos") is None:
+        fail("the About box closed on a link")
+
+
+def error_box(_):
+    """An empty skinfold: Calculer pressed through its action shows the
+    error display, readable, and its OK button closes it."""
+    field("Pli tricipital").queryEditableText().setTextContents("")
+    press("push button", "Calculer", main_window())
+    box = window_named("alert", "QUOBelin ( Version 1.1 )")
+    texts = [n.name for n in walk(box) if n.getRoleName() == "label"]
+    if "'' n'est pas une valeur entière correcte." not in texts:
+        fail(f"the error box reads {texts}")
+    press("push button", "OK", box)
+    no_window("alert", "QUOBelin ( Version 1.1 )")
+    field("Pli tricipital").queryEditableText().setTextContents("12")
 
 
 def close_about(_):
@@ -140,6 +168,7 @@ STEPS = [
     ("the chart describes the new shares", expect_chart, "MASSE GRASSE 25 %, MASSE NON GRASSE 75 %"),
     ("a reader heard the chart change", lambda _: expect_chart_event(), None),
     ("Imprimer answered Oui through the box's button prints one sheet", print_sheet, None),
+    ("an error shows the error display, read and closed through its button", error_box, None),
     ("Nouveau pressed through its action", lambda _: press("push button", "Nouveau", main_window()), None),
     ("the fields read cleared", expect_fields,
      {"Nom": "", "Prénom": "", "Pli tricipital": "00", "Pli scapulaire": "00", "Pli supra iliaque": "00",
@@ -149,6 +178,7 @@ STEPS = [
      {"labels": ["QUOBelin", "Logiciel développé par le", "Docteur Vardosse", "Médecin du sport",
                  "E mail :", "Site Web :"],
       "links": {}}),  # filled in from the build's addresses
+    ("the web link's press action opens its address", follow_link, None),  # address filled in
     ("the About box closes from the keyboard", close_about, None),
     ("the tree is still clean", expect_tree_clean, None),
     ("Quitter answered Oui ends the program", quit_program, None),
@@ -160,6 +190,8 @@ def main():
     for what, action, argument in STEPS:
         if action is read_about:
             argument["links"] = {email: "mailto:" + email, web: web}
+    link_step = [step[1] for step in STEPS].index(follow_link)
+    STEPS[link_step] = STEPS[link_step][:2] + (web,)
     listen("object:property-change", "object:state-changed:focused", "focus:")
     start()
     for step in STEPS:
