@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CloseRequest.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
+#include <QWindow>
+#include <QtGui/qpa/qwindowsysteminterface_p.h>
 
 #include "Forms.h"
 
@@ -15,37 +12,28 @@ namespace Startup {
 
 namespace {
 
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 1, uint16_t(qstrlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
-class CloseRequestFilter : public QAbstractNativeEventFilter {
+// Sees the window system's events before Qt handles them. Every platform
+// turns its close request into the same event (X11's WM_DELETE_WINDOW,
+// Wayland's xdg_toplevel.close), and Qt drops it for a window a modal one
+// blocks; this takes it for the main window then.
+class CloseRequestHandler : public QWindowSystemEventHandler {
 public:
-    explicit CloseRequestFilter(xcb_connection_t *connection)
-        : protocols_(internAtom(connection, "WM_PROTOCOLS")), deleteWindow_(internAtom(connection, "WM_DELETE_WINDOW"))
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *event) override
     {
+        if (event->type == QWindowSystemInterfacePrivate::Close && takes(*event))
+            return true;
+        return QWindowSystemEventHandler::sendEvent(event);
     }
 
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+private:
+    static bool takes(QWindowSystemInterfacePrivate::WindowSystemEvent &event)
     {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-            return false;
-        const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
-        if (client->format != 32 || client->type != protocols_ || client->data.data32[0] != deleteWindow_)
-            return false;
+        auto &close = static_cast<QWindowSystemInterfacePrivate::CloseEvent &>(event);
         // Without a modal window Qt delivers the request itself.
-        if (!Application || !QGuiApplication::modalWindow())
+        if (!Application || !QGuiApplication::modalWindow() || !close.window)
             return false;
         TForm *main = Application->MainForm();
-        if (!main || client->window != main->internalWinId())
+        if (!main || close.window != main->windowHandle())
             return false;
         QPointer<TForm> form = main;
         QMetaObject::invokeMethod(
@@ -54,23 +42,17 @@ public:
                     form->close();
             },
             Qt::QueuedConnection);
+        close.eventAccepted = true;
         return true;
     }
-
-private:
-    xcb_atom_t protocols_;
-    xcb_atom_t deleteWindow_;
 };
 
 } // namespace
 
-void InstallCloseRequestFilter(TApplication &application)
+void InstallCloseRequestFilter(TApplication &)
 {
-    auto *x11 = application.nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    static CloseRequestFilter filter(x11->connection());
-    application.installNativeEventFilter(&filter);
+    static CloseRequestHandler handler;
+    QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&handler);
 }
 
 } // namespace Startup

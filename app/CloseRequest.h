@@ -9,7 +9,7 @@ class TApplication;
 
 namespace Startup {
 
-// Installs the filter for the X11 window system; elsewhere it does nothing.
+// Installs the filter; it serves every window system (X11, Wayland).
 void InstallCloseRequestFilter(TApplication &application);
 
 } // namespace Startup

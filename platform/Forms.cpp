@@ -7,6 +7,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -124,6 +126,20 @@ void TForm::showEvent(QShowEvent *event)
         CentreOnScreen(this);
     placed_ = true;
     QWidget::showEvent(event);
+}
+
+void TForm::paintEvent(QPaintEvent *event)
+{
+    // Qt fills no background on a translucent window (one given an outline
+    // where the window system shapes none): the colour is painted here,
+    // within the outline only.
+    if (testAttribute(Qt::WA_TranslucentBackground) && autoFillBackground()) {
+        QPainter painter(this);
+        if (!mask().isEmpty())
+            painter.setClipRegion(mask());
+        painter.fillRect(event->rect(), palette().window());
+    }
+    QWidget::paintEvent(event);
 }
 
 void TForm::contextMenuEvent(QContextMenuEvent *event)

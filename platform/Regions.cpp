@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Regions.h"
 
+#include <QGuiApplication>
 #include <QRect>
+#include <QWindow>
 #include <QVector>
 #include <QWidget>
 
@@ -65,6 +67,26 @@ int SetWindowRgn(QWidget *window, const QRegion &region, bool redraw)
 {
     if (!window)
         return 0;
+    // Wayland shapes no surface: there the mask is only the input region,
+    // so the window is made translucent and, painting being clipped to the
+    // mask, everything outside the outline stays transparent.
+    if (window->isWindow() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        if (!window->testAttribute(Qt::WA_TranslucentBackground)) {
+            window->setAttribute(Qt::WA_TranslucentBackground);
+            // A surface made before has no alpha channel: made again on show.
+            QWindow *handle = window->windowHandle();
+            if (handle && handle->handle() && !window->isVisible())
+                handle->destroy();
+        }
+        for (QObject *child : window->children()) {
+            auto *element = qobject_cast<QWidget *>(child);
+            if (!element || element->isWindow())
+                continue;
+            const QRegion inside = region.translated(-element->pos()) & element->rect();
+            if (!inside.isEmpty() && inside != QRegion(element->rect()))
+                element->setMask(inside);
+        }
+    }
     // An empty mask would mean no outline at all, that is the whole window;
     // an empty region leaves no pixel of it, so give a mask that covers none.
     window->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);

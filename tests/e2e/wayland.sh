@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The program on Wayland, in a compositor whose output is a window of a
+# private X server: the main window and the About box must look exactly as
+# on X11 inside their rounded outlines and let the desktop (or the window
+# beneath) show outside them. Under sway, whose IPC can ask a window to
+# close, the close request for the main window with the About box up must
+# end the program with 0, and both windows carry the desktop entry's app id.
+# Usage: wayland.sh weston|sway
+source "$E2E_DIR/lib.sh"
+COMPOSITOR="$1"
+APP_ID=org.example.quobelin
+# The desktop's colour, solid so that what shows through is known.
+DESKTOP_HEX=336699
+MAIN_OUTLINE=0,0,639,478,118
+ABOUT_OUTLINE=3,2,402,236,85
+# The fading line of the About box changes on its own.
+FADER=8,152,377,25
+
+COMPOSITOR_PID=""
+WL_RUNTIME=""
+wayland_cleanup() {
+    [ -n "$E2E_APP_PID" ] && kill "$E2E_APP_PID" 2>/dev/null || true
+    [ -n "$COMPOSITOR_PID" ] && kill "$COMPOSITOR_PID" 2>/dev/null || true
+    [ -n "$WL_RUNTIME" ] && rm -rf "$WL_RUNTIME"
+    e2e_cleanup
+}
+trap wayland_cleanup EXIT
+
+# The compositor's output is a window of this size in the top-left corner
+# of a larger X screen, so that the pointer can leave it and come back.
+OUTPUT_W=1024
+OUTPUT_H=768
+E2E_SCREEN_W=$((OUTPUT_W + 64))
+E2E_SCREEN_H=$((OUTPUT_H + 64))
+e2e_start_xvfb
+
+# The two windows as X11 shows them, shaped by the X server.
+e2e_start_app
+W="$E2E_WINDOW"
+import -window "$W" "$E2E_TMP/x11-main.png"
+e2e_click "$W" 526 108
+BOX="$(e2e_wait_window " A propos")"
+# The box painted: two shots alike but for the fading line.
+PREVIOUS=""
+about_settled() {
+    import -window "$BOX" "$E2E_TMP/x11-about.png" 2>/dev/null || return 1
+    local now
+    now="$(convert "$E2E_TMP/x11-about.png" -fill black -draw "rectangle 8,152 384,176" rgb:- | md5sum)"
+    [ "$now" = "$PREVIOUS" ] && return 0
+    PREVIOUS="$now"
+    return 1
+}
+e2e_wait_until "the About box painted" about_settled
+"$WM_DELETE" "$W"
+e2e_wait_exit
+
+# The compositor, its output filling the X server's screen.
+WL_RUNTIME="$(mktemp -d /tmp/quobelin-wl.XXXXXX)"
+chmod 700 "$WL_RUNTIME"
+export XDG_RUNTIME_DIR="$WL_RUNTIME"
+export WAYLAND_DISPLAY=quobelin-wayland
+case "$COMPOSITOR" in
+weston)
+    cat >"$WL_RUNTIME/weston.ini" <<EOF
+[core]
+idle-time=0
+[shell]
+background-color=0xff$DESKTOP_HEX
+panel-position=none
+locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+EOF
+    weston --backend=x11-backend.so --use-pixman --width="$OUTPUT_W" --height="$OUTPUT_H" \
+        --socket="$WAYLAND_DISPLAY" --config="$WL_RUNTIME/weston.ini" >"$E2E_TMP/compositor.log" 2>&1 &
+    COMPOSITOR_PID=$!
+    ;;
+sway)
+    cat >"$WL_RUNTIME/sway.config" <<EOF
+output * bg #$DESKTOP_HEX solid_color
+xwayland disable
+focus_follows_mouse no
+default_floating_border none
+EOF
+    # sway will not run as root: as root, it runs as nobody, in a runtime
+    # folder of nobody's that the program (root) may still use.
+    AS=()
+    if [ "$(id -u)" = 0 ]; then
+        chown nobody "$WL_RUNTIME"
+        AS=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    fi
+    WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_X11_OUTPUTS=1 WAYLAND_DISPLAY= \
+        "${AS[@]}" sway -c "$WL_RUNTIME/sway.config" >"$E2E_TMP/compositor.log" 2>&1 &
+    COMPOSITOR_PID=$!
+    ;;
+*) fail "unknown compositor '$COMPOSITOR'" ;;
+esac
+compositor_up() { kill -0 "$COMPOSITOR_PID" 2>/dev/null || fail "$COMPOSITOR ended: $(tail -3 "$E2E_TMP/compositor.log")"; }
+sway_socket() { ls "$WL_RUNTIME"/sway-ipc.*.sock 2>/dev/null | head -1; }
+if [ "$COMPOSITOR" = sway ]; then
+    # sway names its Wayland socket itself; its IPC socket tells it is up.
+    sway_ready() { compositor_up; [ -n "$(sway_socket)" ]; }
+    e2e_wait_until "sway's IPC socket" sway_ready
+    export WAYLAND_DISPLAY="$(cd "$WL_RUNTIME" && ls wayland-? | head -1)"
+    SWAYSOCK="$(sway_socket)"
+    export SWAYSOCK
+fi
+
+# The pointer waits in the output's corner, away from the windows: the
+# compositor draws it into its output.
+park_pointer() { xdotool mousemove $((OUTPUT_W - 1)) $((OUTPUT_H - 1)); }
+park_pointer
+desktop_shown() {
+    compositor_up
+    e2e_screenshot "$E2E_TMP/desktop.png" 2>/dev/null &&
+        [ "$(e2e_pixel "$E2E_TMP/desktop.png" $((OUTPUT_W / 2)) $((OUTPUT_H / 2)))" = "51,102,153" ]
+}
+e2e_wait_until "the $COMPOSITOR desktop" desktop_shown
+# weston's X11 output follows the pointer once it has entered it: in from
+# outside until its pointer shows.
+pointer_drawn() {
+    xdotool mousemove $((OUTPUT_W + 32)) $((OUTPUT_H + 32)) sleep 0.1 mousemove 100 100 sleep 0.1 mousemove 101 101
+    e2e_screenshot "$E2E_TMP/pointer.png" 2>/dev/null &&
+        [ "$(e2e_pixel "$E2E_TMP/pointer.png" 102 106)" != "51,102,153" ]
+}
+[ "$COMPOSITOR" = weston ] && e2e_wait_until "weston's pointer" pointer_drawn
+park_pointer
+e2e_wait_until "the $COMPOSITOR desktop with the pointer away" desktop_shown
+
+QT_QPA_PLATFORM=wayland "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 &
+E2E_APP_PID=$!
+
+# Waits until a screenshot shows the window as it must be; prints where.
+RESULT=""
+window_right() { # x11-shot beneath outline [ignored...]
+    local shot="$E2E_TMP/screen.png"
+    e2e_app_alive || fail "the program ended: $(tail -5 "$E2E_TMP/app.log")"
+    e2e_screenshot "$shot" 2>/dev/null || return 1
+    RESULT="$("$WINDOW_ON_DESKTOP" "$shot" "$@")" && return 0
+    return 1
+}
+expect_window() { # description x11-shot beneath outline [ignored...]
+    local what="$1" deadline=$((SECONDS + ${E2E_WAIT:-20}))
+    shift
+    until window_right "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "$what: ${RESULT:-no such window on the screen}"
+        sleep 0.2
+    done
+    echo "ok: $what ($RESULT)"
+}
+
+expect_window "main window: the X11 picture inside its outline, the desktop outside" \
+    "$E2E_TMP/x11-main.png" "$E2E_TMP/desktop.png" "$MAIN_OUTLINE"
+read -r MX MY < <(sed -n 's/^window at \([0-9]*\),\([0-9]*\):.*/\1 \2/p' <<<"$RESULT")
+cp "$E2E_TMP/screen.png" "$E2E_TMP/main-shown.png"
+
+xdotool mousemove $((MX + 526)) $((MY + 108)) sleep 0.2 click 1 sleep 0.2
+park_pointer
+expect_window "About box: the X11 picture inside its outline, the main window or the desktop outside" \
+    "$E2E_TMP/x11-about.png" "$E2E_TMP/main-shown.png" "$ABOUT_OUTLINE" "$FADER"
+
+if [ "$COMPOSITOR" = sway ]; then
+    tree="$(swaymsg -t get_tree)"
+    check "both windows carry the app id $APP_ID" \
+        test "$(grep -c "\"app_id\": \"$APP_ID\"" <<<"$tree")" = 2
+    # The main window is asked to close while the About box is up.
+    swaymsg "[app_id=\"^$(quobelin_regex "$APP_ID")\$\" title=\"^$(quobelin_regex "$QUOBELIN_TITLE")\$\"] kill" >/dev/null
+    e2e_wait_exit
+    check "the close request under the About box ends the program with 0" test "$E2E_RC" = 0
+fi
