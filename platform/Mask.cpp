@@ -21,7 +21,7 @@ const char *const SMaskEditErr = "Valeur d'entrée incorrecte. Utiliser Echap po
 namespace {
 
 // QLineEdit's own limit: with a mask the mask gives the length.
-constexpr int kNoLengthLimit = 32767;
+constexpr int NoLengthLimit = 32767;
 
 bool isDigit(QChar c)
 {
@@ -298,7 +298,7 @@ void TMaskEdit::SetEditMask(const QString &mask, const TFormatSettings &settings
         setText(current);
         return;
     }
-    setMaxLength(kNoLengthLimit);
+    setMaxLength(NoLengthLimit);
     cells_ = mask_.Fit(current);
     undoCells_ = entryCells_ = cells_;
     modified_ = false;
@@ -331,7 +331,7 @@ void TMaskEdit::SetMaxLength(int length)
 {
     TCustomEdit::SetMaxLength(length);
     if (!mask_.IsEmpty())
-        setMaxLength(kNoLengthLimit);
+        setMaxLength(NoLengthLimit);
 }
 
 void TMaskEdit::display(int caret)

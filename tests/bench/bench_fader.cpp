@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kSamples = 1000;
-constexpr double kBudgetMicroseconds = 30000.0;
+constexpr int Samples = 1000;
+constexpr double BudgetMicroseconds = 30000.0;
 
 struct Picture : QWidget {
     QImage image;
@@ -60,21 +60,21 @@ struct Caption : QWidget {
 double medianMicroseconds(const std::function<void()> &frame)
 {
     std::vector<double> samples;
-    samples.reserve(kSamples);
+    samples.reserve(Samples);
     QElapsedTimer clock;
-    for (int i = 0; i < kSamples; ++i) {
+    for (int i = 0; i < Samples; ++i) {
         clock.start();
         frame();
         samples.push_back(double(clock.nsecsElapsed()) / 1000.0);
     }
-    std::nth_element(samples.begin(), samples.begin() + kSamples / 2, samples.end());
-    return samples[kSamples / 2];
+    std::nth_element(samples.begin(), samples.begin() + Samples / 2, samples.end());
+    return samples[Samples / 2];
 }
 
 void report(const char *what, double microseconds)
 {
     std::printf("%-52s %9.1f us  (%.2f %% of the 30 ms budget)\n", what, microseconds,
-                100.0 * microseconds / kBudgetMicroseconds);
+                100.0 * microseconds / BudgetMicroseconds);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kDateMask = QStringLiteral("!99/99/0000;1;_");
+const QString DateMask = QStringLiteral("!99/99/0000;1;_");
 
 // The ways out of the date field; Enter checks without leaving.
 enum class Leave { Tab, BackTab, Click, ListClick, Enter };
@@ -38,7 +38,7 @@ struct DateWindow {
         layout->addWidget(after);
         layout->addWidget(list);
         list->SetItems({QStringLiteral("Masculin"), QStringLiteral("Féminin")});
-        date->SetEditMask(kDateMask);
+        date->SetEditMask(DateMask);
         date->SetMaxLength(10);
         Application->ErrorBox = [this](const QString &, const QString &text) { errors << text; };
         TMaskEdit::BeepHook = [this] { ++beeps; };
@@ -89,7 +89,7 @@ struct DateWindow {
     }
 };
 
-const QString kRefused = ErrorDisplayText(QString::fromUtf8(SMaskEditErr));
+const QString Refused = ErrorDisplayText(QString::fromUtf8(SMaskEditErr));
 
 // Types text as the keyboard does, letters outside ASCII included.
 void typeText(QWidget *widget, const QString &text)
@@ -132,15 +132,15 @@ void TestMaskEdit::fit_data()
     QTest::addColumn<QString>("fieldText");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("full date") << kDateMask << "23/04/1982" << "23/04/1982" << "23/04/1982";
-    QTest::newRow("zeros") << kDateMask << "00/00/0000" << "00/00/0000" << "00/00/0000";
-    QTest::newRow("empty") << kDateMask << "" << "  /  /    " << "__/__/____";
-    QTest::newRow("blank date") << kDateMask << "  /  /    " << "  /  /    " << "__/__/____";
-    QTest::newRow("blanks in front kept") << kDateMask << " 1/ 2/2024" << " 1/ 2/2024" << "_1/_2/2024";
-    QTest::newRow("shorter parts") << kDateMask << "2/3/24" << " 2/ 3/  24" << "_2/_3/__24";
-    QTest::newRow("longer parts lose the leading") << kDateMask << "123/0456/120245" << "23/56/0245" << "23/56/0245";
-    QTest::newRow("letters leave blanks") << kDateMask << "ab/04/1982" << "  /04/1982" << "__/04/1982";
-    QTest::newRow("missing separator") << kDateMask << "23/041982" << "23/82/    " << "23/82/____";
+    QTest::newRow("full date") << DateMask << "23/04/1982" << "23/04/1982" << "23/04/1982";
+    QTest::newRow("zeros") << DateMask << "00/00/0000" << "00/00/0000" << "00/00/0000";
+    QTest::newRow("empty") << DateMask << "" << "  /  /    " << "__/__/____";
+    QTest::newRow("blank date") << DateMask << "  /  /    " << "  /  /    " << "__/__/____";
+    QTest::newRow("blanks in front kept") << DateMask << " 1/ 2/2024" << " 1/ 2/2024" << "_1/_2/2024";
+    QTest::newRow("shorter parts") << DateMask << "2/3/24" << " 2/ 3/  24" << "_2/_3/__24";
+    QTest::newRow("longer parts lose the leading") << DateMask << "123/0456/120245" << "23/56/0245" << "23/56/0245";
+    QTest::newRow("letters leave blanks") << DateMask << "ab/04/1982" << "  /04/1982" << "__/04/1982";
+    QTest::newRow("missing separator") << DateMask << "23/041982" << "23/82/    " << "23/82/____";
     QTest::newRow("without ! blanks behind") << "99/99/0000;1;_" << "2/3/24" << "2 /3 /24  " << "2_/3_/24__";
     QTest::newRow("literals not saved") << "!99/99/0000;0;_" << "23041982" << "23041982" << "23/04/1982";
     QTest::newRow("decimal field") << "!9,0;" << "2,0" << "2,0" << "2,0";
@@ -325,14 +325,14 @@ void TestMaskEdit::check()
     }
     QCOMPARE(QApplication::focusWidget(), w.date);
     QCOMPARE(w.date->cursorPosition(), caret);
-    QTRY_COMPARE(w.errors, QStringList{kRefused});
+    QTRY_COMPARE(w.errors, QStringList{Refused});
     QCOMPARE(w.beeps, 1);
     QCOMPARE(QApplication::focusWidget(), w.date);
     QVERIFY(!QApplication::activePopupWidget());
 
     // Refused again while the year is incomplete, the text kept.
     w.leave(leave);
-    QTRY_COMPARE(w.errors, (QStringList{kRefused, kRefused}));
+    QTRY_COMPARE(w.errors, (QStringList{Refused, Refused}));
     QCOMPARE(QApplication::focusWidget(), w.date);
     QCOMPARE(w.date->text(), edited);
 
@@ -366,14 +366,14 @@ void TestMaskEdit::escapeAfterRefusal()
     w.enter();
     QTest::keyClicks(w.date, QStringLiteral("0101"));
     w.leave(leave);
-    QTRY_COMPARE(w.errors, QStringList{kRefused});
+    QTRY_COMPARE(w.errors, QStringList{Refused});
     QCOMPARE(QApplication::focusWidget(), w.date);
     QTest::keyClick(w.date, Qt::Key_Escape);
     QCOMPARE(w.date->Text(), QStringLiteral("23/04/1982"));
     QVERIFY(!w.date->Modified());
     w.leave(leave == Leave::Enter ? Leave::Tab : leave);
     QCoreApplication::processEvents();
-    QCOMPARE(w.errors, QStringList{kRefused});
+    QCOMPARE(w.errors, QStringList{Refused});
     QCOMPARE(w.focused(), w.leftFor(leave == Leave::Enter ? Leave::Tab : leave));
 }
 
@@ -388,7 +388,7 @@ void TestMaskEdit::leavesInARowReportOnce()
     QTest::keyClick(w.date, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w.date);
     QTest::qWait(50);
-    QCOMPARE(w.errors, QStringList{kRefused});
+    QCOMPARE(w.errors, QStringList{Refused});
 }
 
 void TestMaskEdit::errorBoxDoesNotRefuseAgain()
@@ -411,10 +411,10 @@ void TestMaskEdit::errorBoxDoesNotRefuseAgain()
     w.enter();
     QTest::keyClicks(w.date, QStringLiteral("230419"));
     QTest::keyClick(w.date, Qt::Key_Tab);
-    QTRY_COMPARE(boxes, QStringList{kRefused});
+    QTRY_COMPARE(boxes, QStringList{Refused});
     QTRY_COMPARE(QApplication::focusWidget(), w.date);
     QTest::qWait(200);
-    QCOMPARE(boxes, QStringList{kRefused});
+    QCOMPARE(boxes, QStringList{Refused});
     QCOMPARE(QApplication::focusWidget(), w.date);
     QCOMPARE(w.date->cursorPosition(), 8);
     // The field is still being edited: typing goes on where it stopped.

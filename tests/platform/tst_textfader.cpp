@@ -8,7 +8,7 @@
 
 namespace {
 
-const QRect kFaderPlace(8, 152, 377, 25);
+const QRect FaderPlace(8, 152, 377, 25);
 
 // A plain window of one colour with a fader where the About box has it.
 struct Scene {
@@ -23,7 +23,7 @@ struct Scene {
         palette.setColor(QPalette::Window, background);
         window.setPalette(palette);
         fader = new TTextFader(&window);
-        fader->setGeometry(kFaderPlace);
+        fader->setGeometry(FaderPlace);
         fader->SetTransparent(true);
         fader->SetFontColor(clWhite);
         fader->Lines = lines;
@@ -291,7 +291,7 @@ void TestTextFader::repaintsOnlyItsArea()
     scene.fader->SetActive(true);
     QTRY_VERIFY_WITH_TIMEOUT(scene.fader->CurrentIndex() == 0 && scene.fader->Progress() >= 12, 2000);
     QVERIFY(!log.painted.isEmpty());
-    QCOMPARE(log.painted.united(kFaderPlace), QRegion(kFaderPlace));
+    QCOMPARE(log.painted.united(FaderPlace), QRegion(FaderPlace));
 }
 
 // Where a timer keeping exact time stands after some time: 5 ms to the
@@ -390,7 +390,7 @@ void TestTextFader::mixingRule()
     tick(*scene.fader, ticks);
     QCOMPARE(scene.fader->Progress(), 36);
     const QImage &frame = scene.fader->ComposeFrame();
-    QCOMPARE(frame.size(), kFaderPlace.size());
+    QCOMPARE(frame.size(), FaderPlace.size());
 
     const QRgb category = ink ? qRgb(255, 255, 255) : background;
     int checked = 0;
@@ -418,7 +418,7 @@ void TestTextFader::capturesOnlyWhatLiesBeneath()
     beneath->setParent(&scene.window);
     beneath->stackUnder(scene.fader);
     // Created after it: painted over it, never part of its frame.
-    scene.add(new Patch(kFaderPlace, over));
+    scene.add(new Patch(FaderPlace, over));
 
     const QImage frame = scene.fader->ComposeFrame().copy();
     QCOMPARE(QColor(frame.pixel(0, 0)), a);
@@ -434,7 +434,7 @@ void TestTextFader::recapturesWhenBeneathChanges()
 {
     const QColor window(10, 20, 30);
     Scene scene(window, {"Texte"});
-    auto *beneath = new Patch(kFaderPlace, QColor(200, 0, 0));
+    auto *beneath = new Patch(FaderPlace, QColor(200, 0, 0));
     beneath->setParent(&scene.window);
     beneath->stackUnder(scene.fader);
     scene.window.show();
