@@ -22,7 +22,7 @@ int showInformation(const QString &text)
     box.setWindowModality(Qt::ApplicationModal);
     box.adjustSize();
     CentreOnScreen(&box);
-    box.exec();
+    ExecModal(box);
     return mrOk;
 }
 
@@ -44,7 +44,7 @@ int MessageDlg(const QString &text, TMsgDlgType type, int)
     // Centred on the screen, not on the window that asks.
     box.adjustSize();
     CentreOnScreen(&box);
-    box.exec();
+    ExecModal(box);
     if (box.clickedButton() == yes)
         return mrYes;
     if (box.clickedButton() == no)
@@ -62,7 +62,7 @@ QString PromptForFileName(const QString &title, const QString &folder, const QSt
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
 }

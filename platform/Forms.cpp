@@ -52,6 +52,15 @@ void CentreOnScreen(QWidget *window)
     window->move(PlaceOnScreen(screen->geometry(), screen->availableGeometry(), window->size()));
 }
 
+int ExecModal(QDialog &box)
+{
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const int result = box.exec();
+    if (active && active != &box && active->isVisible())
+        active->activateWindow();
+    return result;
+}
+
 void ReportError(const std::exception_ptr &error)
 {
     if (!Application)
@@ -327,10 +336,7 @@ void TApplication::ShowException(const QString &message)
         ErrorBox(Title, text);
         return;
     }
-    QWidget *active = activeWindow();
     QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    if (active)
-        active->activateWindow();
+    ExecModal(box);
 }

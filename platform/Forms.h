@@ -20,6 +20,7 @@
 #include "Dispatch.h"
 #include "Graphics.h"
 
+class QDialog;
 class TPopupMenu;
 
 // A silent error: it ends a handler and shows nothing.
@@ -38,6 +39,11 @@ QPoint PlaceOnScreen(const QRect &screen, const QRect &available, QSize size);
 
 // Moves a top-level window to its place on its screen (PlaceOnScreen).
 void CentreOnScreen(QWidget *window);
+
+// Runs a box modally and returns its result. The window that was active
+// gets the focus back when the box closes, even without a window manager to
+// hand it over.
+int ExecModal(QDialog &box);
 
 // The error display's text: a full stop is appended when the message is not
 // empty and its last character sorts after '.'.

@@ -3,43 +3,16 @@
 # The entry fields of the real program, by the routes a user takes: every
 # way out of an edited date field, refused characters typed over a
 # selection, and every route by which text enters a skinfold field or the
-# surname. A field's text is read from the X primary selection after
-# selecting it whole from the keyboard.
+# surname.
 source "$E2E_DIR/lib.sh"
 
 X_FIELD=200 # the fields' left part, in window coordinates
 Y_NOM=160 Y_PRENOM=185 Y_NAISSANCE=210 Y_EXAMEN=235 Y_SEXE=260 Y_EDIT2=284
-SENTINEL="(nothing selected)"
 
 e2e_start_xvfb
 e2e_start_app
 W="$E2E_WINDOW"
 TODAY="$(date +%d/%m/%Y)"
-
-# Puts text into a selection (primary or clipboard); the xclip serving it
-# ends when someone else takes the selection, or with the X server.
-offer() { # selection text
-    printf '%s' "$2" | xclip -selection "$1" -i
-}
-
-# True once the field holding the focus, selected whole, reads the text.
-field_reads() { # text
-    offer primary "$SENTINEL"
-    xdotool key Home shift+End
-    local got i
-    for i in $(seq 1 50); do
-        got="$(xclip -o -selection primary 2>/dev/null || true)"
-        [ "$got" != "$SENTINEL" ] && break
-        sleep 0.05
-    done
-    [ "$got" = "$1" ]
-}
-
-expect_text() { # description text
-    e2e_focus "$W"
-    e2e_wait_until "$1 ('$2')" field_reads "$2"
-    echo "ok: $1"
-}
 
 # Waits for the error box, answers OK and waits for it to go.
 expect_refusal() { # description
@@ -54,7 +27,7 @@ expect_refusal() { # description
 # show that the program handled everything before; no error box came up.
 expect_left() { # description
     e2e_click "$W" "$X_FIELD" "$Y_PRENOM"
-    expect_text "$1: the focus went on" "Rizararu"
+    e2e_expect_text "$W" "$1: the focus went on" "Rizararu"
     check "$1: no error box" e2e_no_window error
 }
 
@@ -81,11 +54,11 @@ while IFS='|' read -r name y entry how; do
     xdotool type --delay 50 0101
     leave_by "$how"
     expect_refusal "$row: the first leave is refused"
-    expect_text "$row: the field keeps what was typed" "01/01/____"
+    e2e_expect_text "$W" "$row: the field keeps what was typed" "01/01/____"
     leave_by "$how"
     expect_refusal "$row: a second leave is refused"
     e2e_key "$W" Escape
-    expect_text "$row: Escape gives back the entry text" "$entry"
+    e2e_expect_text "$W" "$row: Escape gives back the entry text" "$entry"
     e2e_key "$W" Tab
     expect_left "$row: left after Escape"
 done <<EOF
@@ -106,11 +79,11 @@ while IFS='|' read -r name key; do
     e2e_key "$W" ctrl+a
     xdotool type --delay 50 12345
     e2e_key "$W" ctrl+a "$key"
-    expect_text "$name over a selection: the date stays" "12/34/5___"
+    e2e_expect_text "$W" "$name over a selection: the date stays" "12/34/5___"
     e2e_key "$W" ctrl+a "$key" 9
-    expect_text "$name over a selection: the selection stays" "9_/__/____"
+    e2e_expect_text "$W" "$name over a selection: the selection stays" "9_/__/____"
     e2e_key "$W" Escape
-    expect_text "$name: Escape gives back the entry text" "23/04/1982"
+    e2e_expect_text "$W" "$name: Escape gives back the entry text" "23/04/1982"
     e2e_key "$W" Tab
     expect_left "$name: left after Escape"
 done <<EOF
@@ -127,10 +100,10 @@ EOF
 enter_by() { # how y text
     case "$1" in
     typed) e2e_key "$W" End; xdotool type --delay 50 "$3" ;;
-    ctrl+v) offer clipboard "$3"; e2e_key "$W" End ctrl+v ;;
-    menu) offer clipboard "$3"; e2e_click "$W" 230 "$2" 3; e2e_key "$W" l ;; # "Co&ller"
-    shift+insert) offer clipboard "$3"; e2e_key "$W" End shift+Insert ;;
-    primary) offer primary "$3"; e2e_click "$W" 240 "$2" 2 ;;
+    ctrl+v) e2e_offer clipboard "$3"; e2e_key "$W" End ctrl+v ;;
+    menu) e2e_offer clipboard "$3"; e2e_click "$W" 230 "$2" 3; e2e_key "$W" l ;; # "Co&ller"
+    shift+insert) e2e_offer clipboard "$3"; e2e_key "$W" End shift+Insert ;;
+    primary) e2e_offer primary "$3"; e2e_click "$W" 240 "$2" 2 ;;
     *) fail "no route named $1" ;;
     esac
 }
@@ -142,7 +115,7 @@ while IFS='|' read -r field y start how text expected; do
     [ -z "$start" ] || xdotool type --delay 50 "$start"
     enter_by "$how" "$y" "$text"
     e2e_click "$W" "$X_FIELD" "$y"
-    expect_text "$row" "$expected"
+    e2e_expect_text "$W" "$row" "$expected"
 done <<EOF
 Edit2|$Y_EDIT2||typed|1a,5|15
 Edit2|$Y_EDIT2|6|ctrl+v|42|6

@@ -132,6 +132,34 @@ e2e_type() { # window text
     xdotool type --delay 50 "$2"
 }
 
+# Puts text into an X selection (primary or clipboard). The xclip serving it
+# ends when another client takes the selection, or with the X server.
+e2e_offer() { # selection text
+    printf '%s' "$2" | xclip -selection "$1" -i
+}
+
+# True once the field holding the keyboard focus, selected whole from the
+# keyboard, reads the text: the selection becomes the X primary selection.
+e2e_field_reads() { # text
+    local sentinel="(nothing selected)" got="" i
+    e2e_offer primary "$sentinel"
+    xdotool key Home shift+End
+    for i in $(seq 1 50); do
+        got="$(xclip -o -selection primary 2>/dev/null || true)"
+        [ "$got" != "$sentinel" ] && break
+        sleep 0.05
+    done
+    [ "$got" = "$1" ]
+}
+
+# Gives the window the keyboard focus and waits until its focused field
+# reads the text.
+e2e_expect_text() { # window description text
+    e2e_focus "$1"
+    e2e_wait_until "$2 ('$3')" e2e_field_reads "$3"
+    echo "ok: $2"
+}
+
 # Prints the id of the window under a point of the screen (the root window
 # where the program's outline leaves a hole). One xdotool run: the pointer
 # has moved when its place is read.

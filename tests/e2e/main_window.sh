@@ -30,6 +30,29 @@ check "orange fat slice on screen" test "$(e2e_pixel "$SHOT" $((X + 492)) $((Y +
 check "brown lean slice on screen" test "$(e2e_pixel "$SHOT" $((X + 386)) $((Y + 292)))" = "128,64,0"
 check "chart background white" test "$(e2e_pixel "$SHOT" $((X + 280)) $((Y + 150)))" = "255,255,255"
 
+# A question answered "no" gives the main window its focus back, with no
+# window manager to do it: a key typed next goes to the field that had the
+# focus before.
+while IFS='|' read -r question x y button answer; do
+    row="$question answered with $answer"
+    e2e_click "$W" 200 185                  # the first name field
+    e2e_key "$W" End
+    e2e_click "$W" "$x" "$y" "$button"
+    Q="$(e2e_wait_window "Confirmation")"
+    e2e_key "$Q" "$answer"
+    e2e_wait_no_window "Confirmation"
+    e2e_wait_until "$row: the main window has the focus again" e2e_has_focus "$W"
+    xdotool type --delay 50 x
+    e2e_expect_text "$W" "$row: the key went to the first name" "Rizararux"
+    e2e_key "$W" End BackSpace
+done <<EOF
+the quit question|581|108|1|Escape
+the quit question|581|108|1|alt+n
+the quit question, by a right click|200|450|3|Escape
+the print question|470|108|1|Escape
+the print question|470|108|1|alt+n
+EOF
+
 # "Quitter", answered with Escape: nothing changes.
 e2e_click "$W" 581 108
 Q="$(e2e_wait_window "Confirmation")"
