@@ -28,8 +28,12 @@ void reportFatal(QtMsgType type, const QMessageLogContext &, const QString &mess
 
 int main(int argc, char **argv)
 {
+    // The program reads no command line: Qt gets the program's name alone,
+    // so that its own options (-reverse, -style, -title...) change nothing.
+    int qtArgc = argc > 0 ? 1 : 0;
+    char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     qInstallMessageHandler(reportFatal);
-    TApplication application(argc, argv);
+    TApplication application(qtArgc, qtArgv);
     qInstallMessageHandler(nullptr);
 
     Startup::PrepareApplication(application);

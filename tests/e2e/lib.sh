@@ -57,11 +57,18 @@ e2e_wait_until() { # description command...
 
 # Starts the program (path in $QUOBELIN), waits for its main window and for
 # the pie its first activation computed.
-e2e_start_app() {
-    "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 &
+e2e_start_app() { # [arguments...]
+    "$QUOBELIN" "$@" >"$E2E_TMP/app.log" 2>&1 &
     E2E_APP_PID=$!
     E2E_WINDOW="$(e2e_wait_window main)"
     e2e_wait_painted "$E2E_WINDOW"
+}
+
+# Stops the program started by e2e_start_app.
+e2e_stop_app() {
+    kill "$E2E_APP_PID" 2>/dev/null || true
+    wait "$E2E_APP_PID" 2>/dev/null || true
+    E2E_APP_PID=""
 }
 
 # Waits until the window shows the start-up pie: its orange fat slice in

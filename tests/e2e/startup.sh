@@ -51,3 +51,29 @@ check "program still running after OK" e2e_app_alive
 "$WM_DELETE" "$W"
 e2e_wait_exit
 check "exit code 0 after close" test "$E2E_RC" = 0
+
+# The program reads no command line: Qt's own options change nothing. Each
+# row starts it with arguments and compares its window, pixel for pixel,
+# and the names the window system sees, with a start without any.
+window_look() { # window: the signature of its pixels, its name and class
+    import -window "$1" "$E2E_TMP/look.png" &&
+        identify -format '%#' "$E2E_TMP/look.png" &&
+        xprop -id "$1" -notype WM_NAME _NET_WM_NAME WM_CLASS WM_WINDOW_ROLE
+}
+e2e_start_app
+PLAIN="$(window_look "$E2E_WINDOW")"
+e2e_stop_app
+while read -r -a arguments; do
+    e2e_start_app "${arguments[@]}"
+    check "'${arguments[*]}' gives the same window as no argument" \
+        test "$(window_look "$E2E_WINDOW")" = "$PLAIN"
+    e2e_stop_app
+done <<EOF
+-reverse
+-title Autre
+-style fusion
+-style windows
+-name autre
+-platform offscreen
+--unknown
+EOF
