@@ -56,6 +56,8 @@ private slots:
     void clickRunsOnClick();
     void handlerErrorGoesToTheErrorDisplay();
     void withoutHandlerAndRightClick();
+    void shortCuts_data();
+    void shortCuts();
 };
 
 void TestImage::keyColourSeeThrough_data()
@@ -253,6 +255,83 @@ void TestImage::withoutHandlerAndRightClick()
     QCOMPARE(clicks, 0);
     QCOMPARE(surface.presses, 1);
     QCOMPARE(surface.menus, 1);
+}
+
+// Keys that click the picture from anywhere in its window: once for a key
+// held down, never while a modal window is up, and only the keys last set.
+void TestImage::shortCuts_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("replacedBy");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("modal");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("description");
+
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("its key") << "Ctrl+N" << "" << int(Qt::Key_N) << ctrl << false << false << 1
+                             << "Raccourci : Ctrl+N";
+    QTest::newRow("the second of two keys") << "Ctrl+Return, F9" << "" << int(Qt::Key_F9) << 0 << false << false
+                                            << 1 << "Raccourci : Ctrl+Retour ou F9";
+    QTest::newRow("the letter without Ctrl") << "Ctrl+N" << "" << int(Qt::Key_N) << 0 << false << false << 0
+                                             << "Raccourci : Ctrl+N";
+    QTest::newRow("held down: once") << "Ctrl+N" << "" << int(Qt::Key_N) << ctrl << true << false << 1
+                                     << "Raccourci : Ctrl+N";
+    QTest::newRow("under a modal window") << "Ctrl+N" << "" << int(Qt::Key_N) << ctrl << false << true << 0
+                                          << "Raccourci : Ctrl+N";
+    QTest::newRow("a key replaced") << "Ctrl+N" << "Ctrl+P" << int(Qt::Key_N) << ctrl << false << false << 0
+                                    << "Raccourci : Ctrl+P";
+    QTest::newRow("keys taken away") << "Ctrl+N" << "-" << int(Qt::Key_N) << ctrl << false << false << 0 << "";
+}
+
+void TestImage::shortCuts()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, replacedBy);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, held);
+    QFETCH(bool, modal);
+    QFETCH(int, clicks);
+    QFETCH(QString, description);
+    const auto sequences = [](const QString &text) {
+        QList<QKeySequence> list;
+        for (const QString &part : text.split(QStringLiteral(", "), Qt::SkipEmptyParts))
+            if (part != QLatin1String("-"))
+                list << QKeySequence::fromString(part, QKeySequence::PortableText);
+        return list;
+    };
+
+    Surface window(Ground, {200, 100});
+    auto *image = new TImage(&window);
+    image->SetBounds(10, 10, 48, 25);
+    int clicked = 0;
+    image->OnClick = [&](QObject *) { ++clicked; };
+    image->SetShortCuts(sequences(keys));
+    if (!replacedBy.isEmpty())
+        image->SetShortCuts(sequences(replacedBy));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QWidget box;
+    if (modal) {
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        QTRY_VERIFY(QApplication::activeModalWidget() == &box);
+        window.activateWindow();
+    }
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    QTest::simulateEvent(&window, true, key, mods, QString(), false);
+    if (held)
+        for (int repeat = 0; repeat < 3; ++repeat)
+            QTest::simulateEvent(&window, true, key, mods, QString(), true);
+    QTest::simulateEvent(&window, false, key, mods, QString(), false);
+    QTest::qWait(10);
+    QCOMPARE(clicked, clicks);
+    QCOMPARE(image->accessibleDescription(), description);
 }
 
 int main(int argc, char **argv)
