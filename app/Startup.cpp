@@ -3,6 +3,7 @@
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QPixmap>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <cxxabi.h>
 
 #include "CloseRequest.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "Impression.h"
 #include "Pictures.h"
@@ -68,8 +70,11 @@ void PrepareApplication(TApplication &application)
 {
     application.HelpFile = QStringLiteral("C:\\Quobelin\\Quobelin.hlp");
     application.Title = QStringLiteral("QUOBelin ( Version 1.1 )");
-    QIcon icon(QString::fromLatin1(Pictures::Icon32));
-    icon.addFile(QString::fromLatin1(Pictures::Icon128));
+    // Built from the stored pictures: a QIcon given a file name probes its
+    // type and loads every image plugin.
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(ReadPicture(QString::fromLatin1(Pictures::Icon32))));
+    icon.addPixmap(QPixmap::fromImage(ReadPicture(QString::fromLatin1(Pictures::Icon128))));
     application.SetIcon(icon);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryId()));
     InstallCloseRequestFilter(application);

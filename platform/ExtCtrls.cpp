@@ -7,11 +7,13 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResource>
 #include <QShortcut>
 
 #include <stdexcept>
 
 #include "Dispatch.h"
+#include "StoredPicture.h"
 
 namespace {
 
@@ -32,23 +34,38 @@ QString doubleSizePath(const QString &path)
 
 } // namespace
 
+QImage ReadPicture(const QString &path)
+{
+    // Stored decoded beside it: no decoder to load.
+    QResource stored(StoredPicture::PathFor(path));
+    if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression) {
+        QImage picture = StoredPicture::Wrap(stored.data(), stored.size());
+        if (picture.isNull())
+            throw EInvalidGraphic(
+                QStringLiteral("Impossible de lire l'image %1 : données altérées").arg(path).toStdString());
+        return picture;
+    }
+    QImageReader reader(path);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw EInvalidGraphic(QStringLiteral("Impossible de lire l'image %1 : %2")
+                                  .arg(path, reader.errorString())
+                                  .toStdString());
+    return picture;
+}
+
 QPixmap PictureForScreen(const QString &path, qreal devicePixelRatio)
 {
     int scale = drawingScale(devicePixelRatio);
     QString file = path;
     if (scale == 2) {
         file = doubleSizePath(path);
-        if (!QFile::exists(file)) {
+        if (!QFile::exists(file) && !QFile::exists(StoredPicture::PathFor(file))) {
             file = path;
             scale = 1;
         }
     }
-    QImageReader reader(file);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        throw EInvalidGraphic(QStringLiteral("Impossible de lire l'image %1 : %2")
-                                     .arg(file, reader.errorString())
-                                     .toStdString());
+    QImage picture = ReadPicture(file);
     picture.setDevicePixelRatio(scale);
     return QPixmap::fromImage(std::move(picture));
 }

@@ -24,6 +24,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The picture at path, from its decoded copy beside it (path.pixels, see
+// StoredPicture.h) when there is one, else decoded from the file. A picture
+// that cannot be read is an error.
+QImage ReadPicture(const QString &path);
+
 // The picture at path as a screen of the given device pixel ratio shows it:
 // above 1, the drawing at twice the size beside it (name@2x.ext) when there
 // is one, else the picture itself; the pixmap's own device pixel ratio says

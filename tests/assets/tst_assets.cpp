@@ -7,6 +7,7 @@
 #include <QImageReader>
 
 #include "Pictures.h"
+#include "StoredPicture.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ private slots:
     void samples();
     void doubleSizeMatches_data();
     void doubleSizeMatches();
+    void storedDecoded_data();
+    void storedDecoded();
 
 private:
     static QImage load(const char *path);
@@ -243,6 +246,44 @@ void TestAssets::doubleSizeMatches()
              qPrintable(QStringLiteral("%1 pixels see-through at one size only").arg(keyMismatch)));
     QVERIFY2(far <= pixels / 50, qPrintable(QStringLiteral("%1 of %2 pixels far apart").arg(far).arg(pixels)));
     QVERIFY2(total / pixels <= 12, qPrintable(QStringLiteral("mean difference %1").arg(total / pixels)));
+}
+
+// Each picture is also stored decoded, as the program shows it: the same
+// pixels, format and colours as decoding the picture gives, and the
+// checksum the build wrote.
+void TestAssets::storedDecoded_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char *path : ScreenPictures) {
+        QTest::newRow(path) << QString::fromLatin1(path);
+        QTest::newRow(qPrintable(doubleSize(QString::fromLatin1(path)))) << doubleSize(QString::fromLatin1(path));
+    }
+    for (const char *path : {Pictures::Banner, Pictures::Icon32, Pictures::Icon128})
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+void TestAssets::storedDecoded()
+{
+    QFETCH(QString, path);
+    QResource stored(StoredPicture::PathFor(path));
+    QVERIFY2(stored.isValid(), "no stored copy among the resources");
+    QCOMPARE(stored.compressionAlgorithm(), QResource::NoCompression);
+    StoredPicture::Header header;
+    QImage image = StoredPicture::Wrap(stored.data(), stored.size(), &header);
+    QVERIFY(!image.isNull());
+    const QImage decoded = load(qPrintable(path));
+    // The reader takes the ratio from an "@2x" name; the program sets it
+    // itself when it picks the drawing for the screen.
+    image.setDevicePixelRatio(decoded.devicePixelRatio());
+    QCOMPARE(image.format(), decoded.format());
+    QCOMPARE(image.colorTable(), decoded.colorTable());
+    QCOMPARE(image, decoded);
+    QCOMPARE(StoredPicture::Checksum(image), header.checksum);
+
+    // Cut short or with a byte too many, the stored copy is refused.
+    const QByteArray bytes(reinterpret_cast<const char *>(stored.data()), qsizetype(stored.size()));
+    for (const QByteArray &damaged : {bytes.left(bytes.size() - 1), bytes + '\0', bytes.left(16)})
+        QVERIFY(StoredPicture::Wrap(reinterpret_cast<const uchar *>(damaged.constData()), damaged.size()).isNull());
 }
 
 QTEST_MAIN(TestAssets)
