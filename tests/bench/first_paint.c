@@ -25,8 +25,8 @@
 #include <time.h>
 #include <unistd.h>
 
-static const double kQuietMs = 400;
-static const double kGiveUpMs = 20000;
+static const double QuietMs = 400;
+static const double GiveUpMs = 20000;
 
 static double now_ms(void)
 {
@@ -147,7 +147,7 @@ int main(int argc, char **argv)
     size_t seen = 0;
     for (;;) {
         const double now = now_ms();
-        if (now - start > kGiveUpMs)
+        if (now - start > GiveUpMs)
             break;
         read_reports(fds[0]);
         if (target) {
@@ -158,7 +158,7 @@ int main(int argc, char **argv)
                     first = reports[seen].ms - start;
                 last = reports[seen].ms - start;
             }
-            if (first >= 0 && damage >= 0 && now - start - last >= kQuietMs)
+            if (first >= 0 && damage >= 0 && now - start - last >= QuietMs)
                 break;
         }
         if (!XPending(d)) {

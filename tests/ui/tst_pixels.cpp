@@ -20,10 +20,10 @@ namespace {
 
 // Steps of the fader after the first line is fully shown: 12 of the 25
 // steps to the second.
-constexpr int kFaderTicks = 12;
+constexpr int FaderTicks = 12;
 // A fixed examination date, so that the pictures do not depend on the day.
-const QString kExamDate = QStringLiteral("20/12/2026");
-constexpr int kSheetDpi = 100;
+const QString ExamDate = QStringLiteral("20/12/2026");
+constexpr int SheetDpi = 100;
 
 QImage sheetPicture()
 {
@@ -36,7 +36,7 @@ QImage sheetPicture()
         return {};
     file.close();
     QProcess pdftoppm;
-    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kSheetDpi),
+    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(SheetDpi),
                                                 QStringLiteral("-png"), QStringLiteral("-singlefile"),
                                                 file.fileName(), dir.filePath(QStringLiteral("sheet"))});
     if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0)
@@ -61,7 +61,7 @@ private:
 void TestPixels::initTestCase()
 {
     QVERIFY(StartProgram(errors_, questions_, answer_));
-    Form1->EditEXAMEN->SetText(kExamDate);
+    Form1->EditEXAMEN->SetText(ExamDate);
     QTRY_VERIFY(QuickReportImage != nullptr);
 }
 
@@ -83,7 +83,7 @@ void TestPixels::unchanged()
         TTextFader *fader = ProposForm->TextFader1;
         while (fader->CurrentIndex() != 0 || fader->Progress() != 100)
             fader->Tick();
-        for (int i = 0; i < kFaderTicks; ++i)
+        for (int i = 0; i < FaderTicks; ++i)
             fader->Tick();
         QCOMPARE(fader->CurrentIndex(), 1);
         QCOMPARE(fader->Progress(), 48);
