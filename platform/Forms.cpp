@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -302,9 +303,31 @@ void TApplication::focusWindowChanged(QWindow *window)
     lastFocus_ = window->modality() != Qt::NonModal ? FocusKind::Modal : FocusKind::NonModal;
 }
 
+namespace {
+
+// Shift+F10, the keyboard's other way to a context menu besides the Menu
+// key (which the window system already turns into a request).
+bool asksForContextMenu(const QEvent &event)
+{
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    const auto &key = static_cast<const QKeyEvent &>(event);
+    return key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
+}
+
+} // namespace
+
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
+        // Made the keyboard's context-menu request to the window, which hands
+        // it to the element with the focus as it does for the Menu key.
+        if (receiver->isWindowType() && asksForContextMenu(*event)) {
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), QPoint(),
+                                      static_cast<QKeyEvent *>(event)->modifiers());
+            QApplication::notify(receiver, &request);
+            return true;
+        }
         return QApplication::notify(receiver, event);
     } catch (...) {
         HandleException(std::current_exception());

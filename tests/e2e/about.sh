@@ -102,6 +102,11 @@ open_box
 check "no recomputation on return" test -z "$(quobelin_windows error)"
 check "shown again at the same place" test "$(e2e_geometry "$BOX")" = "$BX $BY $BW $BH"
 check "the same window, kept while hidden" test "$BOX" = "$FIRST_BOX"
-e2e_key "$BOX" Menu
-e2e_wait_no_window " A propos"
+# Both keyboard ways to a context menu close it.
+for key in Menu shift+F10; do
+    [ "$key" = Menu ] || open_box
+    e2e_key "$BOX" "$key"
+    e2e_wait_no_window " A propos"
+    echo "ok: $key closes the box"
+done
 check "program still running" e2e_app_alive

@@ -53,6 +53,27 @@ the print question|470|108|1|Escape
 the print question|470|108|1|alt+n
 EOF
 
+# The keyboard's context-menu keys ask the quit question where a right click
+# would: with the focus on no edit field (the off-window button, after the
+# last field in tab order); in an edit field they open its own edit menu.
+e2e_click "$W" 200 334                      # Edit5, then Edit13, Edit12, Button1
+e2e_key "$W" Tab Tab Tab
+for key in Menu shift+F10; do
+    e2e_key "$W" "$key"
+    Q="$(e2e_wait_window "Confirmation")"
+    echo "ok: $key asks the quit question"
+    e2e_key "$Q" Escape
+    e2e_wait_no_window "Confirmation"
+done
+for key in Menu shift+F10; do
+    e2e_offer clipboard z
+    e2e_click "$W" 200 185
+    e2e_key "$W" End "$key" l                # "Co&ller" in the field's menu
+    e2e_expect_text "$W" "$key in a field: its edit menu pasted" "Rizararuz"
+    check "$key in a field: no quit question" e2e_no_window "Confirmation"
+    e2e_key "$W" End BackSpace
+done
+
 # "Quitter", answered with Escape: nothing changes.
 e2e_click "$W" 581 108
 Q="$(e2e_wait_window "Confirmation")"

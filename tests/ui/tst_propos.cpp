@@ -61,6 +61,7 @@ private slots:
     void fadingLineStandsOnTheBackground();
     void rightClickCloses_data();
     void rightClickCloses();
+    void contextMenuKeyCloses_data();
     void contextMenuKeyCloses();
     void hoverChangesTheLinkLook();
     void leftClickOpensTheLink_data();
@@ -189,11 +190,24 @@ void TestPropos::rightClickCloses()
     QCOMPARE(ProposForm->internalWinId(), window_);
 }
 
-// The window system turns the context-menu key into a keyboard request to
-// the window; the real key is exercised under X by the end-to-end test.
+void TestPropos::contextMenuKeyCloses_data()
+{
+    QTest::addColumn<bool>("shiftF10");
+    QTest::newRow("menu key") << false;
+    QTest::newRow("shift+F10") << true;
+}
+
+// The window system turns the Menu key into a keyboard request to the
+// window (the real key is exercised under X by the end-to-end test);
+// Shift+F10 arrives as the key itself.
 void TestPropos::contextMenuKeyCloses()
 {
-    QVERIFY2(showModalWhile([] {
+    QFETCH(bool, shiftF10);
+    QVERIFY2(showModalWhile([shiftF10] {
+                 if (shiftF10) {
+                     QTest::keyClick(boxWindow(), Qt::Key_F10, Qt::ShiftModifier);
+                     return;
+                 }
                  QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(201, 118), ProposForm->mapToGlobal(QPoint(201, 118)));
                  QCoreApplication::sendEvent(boxWindow(), &request);
              }),
