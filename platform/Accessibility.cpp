@@ -8,11 +8,9 @@
 #include <QPointer>
 
 #include "AsUrlLabel.h"
-#include "Chart.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Label.h"
-#include "StdCtrls.h"
 #include "TextFader.h"
 
 namespace {
@@ -44,6 +42,22 @@ QString pictureName(const TImage *picture)
     return {};
 }
 
+// Queued: the client's call returns before the element's command runs, so a
+// command that asks a question (a modal loop of its own) leaves the client
+// free to answer it.
+template <class Element>
+void clickLater(Element *element)
+{
+    const QPointer<Element> target = element;
+    QMetaObject::invokeMethod(
+        element,
+        [target] {
+            if (target)
+                target->Click();
+        },
+        Qt::QueuedConnection);
+}
+
 // What every element of the layer shares: it is valid only while it is
 // presented, so a client never reads what the tree leaves out.
 class ElementAccessible : public QAccessibleWidget {
@@ -54,12 +68,16 @@ public:
 };
 
 // A window: its children are the elements it presents, the topmost last.
+// The main form is the program's window, every other one a dialog.
 class FormAccessible : public QAccessibleWidget {
 public:
-    explicit FormAccessible(QWidget *form)
-        : QAccessibleWidget(form, Application && Application->MainForm() == form ? QAccessible::Window
-                                                                                   : QAccessible::Dialog)
+    explicit FormAccessible(QWidget *form) : QAccessibleWidget(form, QAccessible::Window) {}
+
+    // Asked each time: the interface may be built before the application
+    // knows its main form.
+    QAccessible::Role role() const override
     {
+        return Application && Application->MainForm() == widget() ? QAccessible::Window : QAccessible::Dialog;
     }
 
     int childCount() const override { return int(presented().size()); }
@@ -158,11 +176,8 @@ public:
 
     void doAction(const QString &action) override
     {
-        if (action != pressAction())
-            return;
-        // Queued: the client's call returns before whatever the link opens.
-        QPointer<TAsUrlLabel> target = link();
-        QMetaObject::invokeMethod(target, [target] { if (target) target->Click(); }, Qt::QueuedConnection);
+        if (action == pressAction())
+            clickLater(link());
     }
 };
 
@@ -171,10 +186,7 @@ public:
 // a picture.
 class PictureAccessible : public ElementAccessible {
 public:
-    explicit PictureAccessible(TImage *picture)
-        : ElementAccessible(picture, picture->OnClick ? QAccessible::Button : QAccessible::Graphic)
-    {
-    }
+    explicit PictureAccessible(TImage *picture) : ElementAccessible(picture, QAccessible::Graphic) {}
 
     TImage *picture() const { return static_cast<TImage *>(widget()); }
 
@@ -214,12 +226,8 @@ public:
 
     void doAction(const QString &action) override
     {
-        if (action != pressAction() || !picture()->OnClick)
-            return;
-        // Queued: a command that asks a question runs its own modal loop, and
-        // the client must be free to answer it.
-        QPointer<TImage> target = picture();
-        QMetaObject::invokeMethod(target, [target] { if (target) target->Click(); }, Qt::QueuedConnection);
+        if (action == pressAction() && picture()->OnClick)
+            clickLater(picture());
     }
 };
 
