@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "CupsLibrary.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -376,6 +378,9 @@ void runWhileWaiting(const std::function<void()> &work)
 
 TSpoolerOutcome TSpooler::Submit(const TSpoolerJob &job)
 {
+    // Without libcups this machine has no spooler to print on.
+    if (!CupsLibrary::Available())
+        return {};
     // The spooler's address is read here, where the program set it up.
     Exchange exchange;
     exchange.Server = QByteArray(cupsServer());

@@ -16,7 +16,7 @@ DEB="$(ls "$OUT"/*.deb | head -1)"
 check "package built" test -f "$DEB"
 
 DEPENDS="$(dpkg-deb -f "$DEB" Depends)"
-for dep in fonts-liberation fonts-urw-base35 cups-client libqt6widgets6 libc6; do
+for dep in fonts-liberation fonts-urw-base35 cups-client libcups2 libqt6widgets6 libc6; do
     check "depends on $dep" grep -q "$dep" <<<"$DEPENDS"
 done
 
