@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QValidator>
 
@@ -287,9 +289,42 @@ void TEdit::mouseReleaseEvent(QMouseEvent *event)
 
 // -------------------------------------------------------------- TComboBox
 
+namespace {
+
+// The drop-down list's look: its face in the window colour, as an edit
+// field's, with the arrow button at its right; its list drops below the box
+// instead of opening over it.
+class DropDownListStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        const auto *box = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+        if (control != CC_ComboBox || !box) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QStyleOptionComboBox face(*box);
+        face.editable = true;
+        QProxyStyle::drawComplexControl(control, &face, painter, widget);
+    }
+};
+
+} // namespace
+
 TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
+    auto *style = new DropDownListStyle;
+    style->setParent(this);
+    setStyle(style);
 }
 
 namespace {

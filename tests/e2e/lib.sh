@@ -194,6 +194,10 @@ e2e_region_differs() { # signature x y width height
     [ "$(e2e_region "$2" "$3" "$4" "$5")" != "$1" ]
 }
 
+e2e_region_is() { # signature x y width height
+    [ "$(e2e_region "$2" "$3" "$4" "$5")" = "$1" ]
+}
+
 # Runs the command, then waits until the rectangle of the screen looks
 # different from before it: the command's effect is on screen.
 e2e_changes() { # description x y width height command...

@@ -30,6 +30,15 @@ check "orange fat slice on screen" test "$(e2e_pixel "$SHOT" $((X + 492)) $((Y +
 check "brown lean slice on screen" test "$(e2e_pixel "$SHOT" $((X + 386)) $((Y + 292)))" = "128,64,0"
 check "chart background white" test "$(e2e_pixel "$SHOT" $((X + 280)) $((Y + 150)))" = "255,255,255"
 
+# The sex box's list drops below it: the examination date above stays in
+# view, the list shows where the triceps field was.
+ORIGINAL_SKINFOLD="$(e2e_region $((X + 152)) $((Y + 274)) 105 21)"
+DATE_SIGNATURE="$(e2e_region $((X + 152)) $((Y + 225)) 105 21)"
+e2e_changes "the sex box's list shown below it" $((X + 152)) $((Y + 274)) 105 21 e2e_click "$W" 200 260
+check "the examination date stays in view" test "$(e2e_region $((X + 152)) $((Y + 225)) 105 21)" = "$DATE_SIGNATURE"
+e2e_key "$W" Escape
+e2e_wait_until "the list closed" e2e_region_is "$ORIGINAL_SKINFOLD" $((X + 152)) $((Y + 274)) 105 21
+
 # A question answered "no" gives the main window its focus back, with no
 # window manager to do it: a key typed next goes to the field that had the
 # focus before.

@@ -44,6 +44,8 @@ private slots:
     void chartTitleFromCreation();
     void editMenuInFrench();
     void accessibleNames();
+    void fieldFaces_data();
+    void fieldFaces();
     void titleInsideItsBox_data();
     void titleInsideItsBox();
 
@@ -196,6 +198,11 @@ void TestPrincipal::popupsDoNotRecompute()
     QAbstractItemView *list = Form1->ComboBox1->view();
     QCOMPARE(list->model()->rowCount(), 2);
     QCOMPARE(list->visualRect(list->model()->index(0, 0)).height(), 13);
+    // Dropped below the box from its bottom edge, leaving the box's face and
+    // the examination date above it in view.
+    const int boxBottom = Form1->ComboBox1->mapToGlobal(Form1->ComboBox1->rect().bottomLeft()).y();
+    QVERIFY2(list->window()->geometry().top() >= boxBottom,
+             qPrintable(QStringLiteral("list at %1, box ends at %2").arg(list->window()->geometry().top()).arg(boxBottom)));
     Form1->ComboBox1->hidePopup();
     QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
 
@@ -378,6 +385,33 @@ void TestPrincipal::accessibleNames()
     QCOMPARE(chart->text(QAccessible::Description), QStringLiteral("MASSE GRASSE 17,2 %, MASSE NON GRASSE 82,8 %"));
 }
 
+
+void TestPrincipal::fieldFaces_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QColor>("face");
+    QTest::newRow("surname, pale yellow") << "EditNOM" << QColor(255, 255, 155);
+    QTest::newRow("skinfold, white") << "Edit2" << QColor(Qt::white);
+    QTest::newRow("sex box, the window colour") << "ComboBox1" << QColor(Qt::white);
+    QTest::newRow("total, pale yellow") << "Edit13" << QColor(255, 255, 155);
+}
+
+// The face of each field, sampled right of its text and left of the sex
+// box's arrow button: one plain colour, no gradient.
+void TestPrincipal::fieldFaces()
+{
+    QFETCH(QString, field);
+    QFETCH(QColor, face);
+    const QHash<QString, QWidget *> fields = {{"EditNOM", Form1->EditNOM},
+                                              {"Edit2", Form1->Edit2},
+                                              {"ComboBox1", Form1->ComboBox1},
+                                              {"Edit13", Form1->Edit13}};
+    QWidget *widget = fields.value(field);
+    QVERIFY(widget);
+    const QImage shot = widget->grab().toImage();
+    for (const int y : {5, 10, 15})
+        QCOMPARE(shot.pixelColor(80, y), face);
+}
 
 void TestPrincipal::titleInsideItsBox_data()
 {
