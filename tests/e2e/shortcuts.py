@@ -31,7 +31,9 @@ ROWS = [
     ("Ctrl+Return computes", FOLDS_36, ["ctrl+Return"], None, None,
      {"Total des plis": "36", "Masse grasse": "25,0"}, 0),
     ("F9 computes", FOLDS_24, ["F9"], None, None, {"Total des plis": "24", "Masse grasse": "17,2"}, 0),
-    ("F1 does nothing", FOLDS_36, ["F1"], None, None, UNTOUCHED, 0),
+    # F9 after it shows F1 was handled: the keys come in order.
+    ("F1 does nothing", FOLDS_36, ["F1", "F9"], None, None,
+     {"Nom": SAME, "Pli tricipital": SAME, "Total des plis": "36"}, 0),
     ("Ctrl+N clears", {"Nom": "BELAMI"}, ["ctrl+n"], None, None,
      {"Nom": "", "Pli tricipital": "00", "Total des plis": "00", "Masse grasse": ""}, 0),
     ("Ctrl+Q asks the quit question, Escape answers Non", FOLDS_36, ["ctrl+q"], QUIT, ["Escape"], UNTOUCHED, 0),
@@ -76,9 +78,9 @@ def run_row(what, before, sequence, box, answer, after, printed):
             fail(f"{what}: the box went away under the main window's keys")
         keys(name, *answer)
         no_window(role, name)
-    elif boxes_shown():
-        fail(f"{what}: a box came up ({boxes_shown()})")
     expect_fields({name: was[name] if text is SAME else text for name, text in after.items()})
+    if not box and boxes_shown():
+        fail(f"{what}: a box came up ({boxes_shown()})")
     wait_for(f"{what}: {printed} job(s) printed", lambda: len(jobs(CAPTURE)) >= jobs_before + printed)
     if len(jobs(CAPTURE)) != jobs_before + printed:
         fail(f"{what}: {len(jobs(CAPTURE)) - jobs_before} job(s) printed")
