@@ -86,6 +86,7 @@ CUPS_FORWARD(http_t *, httpConnect2,
               int blocking, int msec, int *cancel),
              (host, port, addrlist, family, encryption, blocking, msec, cancel))
 CUPS_FORWARD(int, httpError, (http_t * http), (http))
+CUPS_FORWARD(int, httpGetFd, (http_t * http), (http))
 CUPS_FORWARD(void, httpSetTimeout, (http_t * http, double timeout, http_timeout_cb_t cb, void *user_data),
              (http, timeout, cb, user_data))
 CUPS_FORWARD(ipp_attribute_t *, ippAddInteger,

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <cups/cups.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -86,12 +87,31 @@ public:
 
     http_t *Http() const { return http_; }
     bool Expired() const { return expired_ || Clock::now() >= deadline_; }
+    // From here on the exchange must stay on this very socket: libcups
+    // quietly connects again when the spooler drops it, and would then wait
+    // for the answer to a request the new socket never carried.
+    void StayOnThisSocket()
+    {
+        held_ = true;
+        heldSocket_ = socketId();
+    }
+    bool Dropped() const { return dropped_ || (held_ && socketId() != heldSocket_); }
 
 private:
+    ino_t socketId() const
+    {
+        struct stat info {};
+        return http_ && ::fstat(httpGetFd(http_), &info) == 0 ? info.st_ino : 0;
+    }
+
     // libcups asks at every pause in a wait whether to go on waiting.
     static int keepWaiting(http_t *, void *data)
     {
         auto *self = static_cast<Connection *>(data);
+        if (self->held_ && self->socketId() != self->heldSocket_) {
+            self->dropped_ = true;
+            return 0;
+        }
         if (Clock::now() < self->deadline_)
             return 1;
         self->expired_ = true;
@@ -101,6 +121,9 @@ private:
     http_t *http_ = nullptr;
     Clock::time_point deadline_;
     bool expired_ = false;
+    bool held_ = false;
+    ino_t heldSocket_ = 0;
+    bool dropped_ = false;
 };
 
 struct Queue {
@@ -140,7 +163,9 @@ private:
 void Exchange::fail(const Connection &connection, const QString &reasonWhenAnswered)
 {
     Result = Failed;
-    if (connection.Expired())
+    if (connection.Dropped())
+        Reason = ConnectionLost;
+    else if (connection.Expired())
         Reason = NotAnswering;
     else
         Reason = reasonWhenAnswered;
@@ -216,6 +241,7 @@ bool Exchange::submit(Connection &connection, int &id)
         fail(connection, lastFailure(connection));
         return false;
     }
+    connection.StayOnThisSocket();
 
     if (cupsStartDocument(connection.Http(), queue, id, title.constData(), CUPS_FORMAT_PDF, 1)
         != HTTP_STATUS_CONTINUE) {
@@ -231,15 +257,15 @@ bool Exchange::submit(Connection &connection, int &id)
             return false;
         }
     }
-    if (cupsFinishDocument(connection.Http(), queue) != IPP_STATUS_OK) {
+    if (cupsFinishDocument(connection.Http(), queue) != IPP_STATUS_OK || connection.Dropped()) {
         fail(connection, lastFailure(connection));
         return false;
     }
     return true;
 }
 
-// Only a job the spooler names back, neither cancelled nor aborted, has
-// been handed over.
+// Only a job the spooler names back with its document, neither cancelled
+// nor aborted, has been handed over.
 bool Exchange::verify(Connection &connection, int id)
 {
     char uri[HTTP_MAX_URI];
@@ -249,7 +275,8 @@ bool Exchange::verify(Connection &connection, int id)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    static const char *const wanted[] = {"job-state", "number-of-documents"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
     ipp_t *response = cupsDoRequest(connection.Http(), request, "/");
     const ipp_status_t status = cupsLastError();
     if (!response || status > IPP_STATUS_OK_EVENTS_COMPLETE) {
@@ -259,8 +286,10 @@ bool Exchange::verify(Connection &connection, int id)
     }
     ipp_attribute_t *state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
     const int jobState = state ? ippGetInteger(state, 0) : 0;
+    ipp_attribute_t *documents = ippFindAttribute(response, "number-of-documents", IPP_TAG_INTEGER);
+    const int documentCount = documents ? ippGetInteger(documents, 0) : 0;
     ippDelete(response);
-    if (!state) {
+    if (!state || documentCount < 1) {
         fail(connection, JobLost);
         return false;
     }

@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Printing under strain, through the private spooler of cups.sh: a surname
-// far wider than its box, fifty prints in a row, and the spooler stopping
-// between two prints and coming back. The real window and sheet are
-// created as the program creates them; "Imprimer" is clicked.
+// far wider than its box, fifty prints in a row, the spooler stopping
+// between two prints and coming back, and a table of the faults a real
+// spooler has (frozen, dying while it takes the document, a stopped queue)
+// and of sheets whose results no longer match their skinfolds. The real
+// window and sheet are created as the program creates them; "Imprimer" is
+// clicked.
 #include <QtTest>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <cups/cups.h>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -62,7 +70,131 @@ bool spoolerAnswers()
     return run(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QLatin1String("is running"));
 }
 
+// Stands between the program and the spooler on a socket of its own and
+// passes everything through, but breaks the connection that carries a
+// document on cue: the one whose request is sent in chunks.
+class SpoolerProxy : public QObject {
+public:
+    enum Fault {
+        DropWhileSending, // the connection ends after the document's first bytes
+        KillAtFinish,     // the spooler is killed as the document's end arrives
+    };
+
+    SpoolerProxy(const QString &upstream, const QString &path, Fault fault, std::function<void()> kill)
+        : upstream_(upstream), fault_(fault), kill_(std::move(kill))
+    {
+        QLocalServer::removeServer(path);
+        listening_ = server_.listen(path);
+        connect(&server_, &QLocalServer::newConnection, this, &SpoolerProxy::accept);
+    }
+
+    bool Listening() const { return listening_; }
+    bool Triggered() const { return triggered_; }
+
+private:
+    struct Pipe {
+        QLocalSocket *client;
+        QLocalSocket *spooler;
+        bool document = false; // the chunked request has begun
+        QByteArray seen;       // the client's bytes until then, the tail after
+        qsizetype body = 0;    // document bytes passed on
+    };
+
+    void accept()
+    {
+        while (QLocalSocket *client = server_.nextPendingConnection()) {
+            auto *spooler = new QLocalSocket(client);
+            spooler->connectToServer(upstream_);
+            if (dead_ || !spooler->waitForConnected(2000)) {
+                client->abort();
+                client->deleteLater();
+                continue;
+            }
+            auto pipe = std::make_shared<Pipe>(Pipe{client, spooler});
+            connect(client, &QLocalSocket::readyRead, this, [this, pipe] { fromClient(*pipe); });
+            connect(spooler, &QLocalSocket::readyRead, client, [pipe] { pipe->client->write(pipe->spooler->readAll()); });
+            connect(client, &QLocalSocket::disconnected, spooler, [pipe] { pipe->spooler->disconnectFromServer(); });
+            connect(spooler, &QLocalSocket::disconnected, client, [pipe] { pipe->client->disconnectFromServer(); });
+            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        }
+    }
+
+    void fromClient(Pipe &pipe)
+    {
+        QByteArray data = pipe.client->readAll();
+        if (!pipe.spooler->isOpen())
+            return;
+        if (triggered_) {
+            pipe.spooler->write(data); // the connections after the fault
+            return;
+        }
+        if (!pipe.document) {
+            pipe.seen += data;
+            const qsizetype chunked = pipe.seen.indexOf("Transfer-Encoding: chunked");
+            const qsizetype headersEnd = chunked < 0 ? -1 : pipe.seen.indexOf("\r\n\r\n", chunked);
+            if (headersEnd < 0) {
+                if (chunked < 0)
+                    pipe.seen = pipe.seen.right(64); // a request of another kind goes through
+                pipe.spooler->write(data);
+                return;
+            }
+            pipe.document = true;
+            pipe.body = pipe.seen.size() - (headersEnd + 4) ;
+            pipe.seen.clear();
+        } else {
+            pipe.body += data.size();
+        }
+        if (fault_ == DropWhileSending && pipe.body > 1024) {
+            pipe.spooler->write(data.left(data.size() - (pipe.body - 1024)));
+            pipe.spooler->flush();
+            breakPipe(pipe);
+            return;
+        }
+        if (fault_ == KillAtFinish) {
+            pipe.seen = (pipe.seen + data).right(7);
+            if (pipe.seen.endsWith("\r\n0\r\n\r\n")) {
+                // All but the closing chunk reaches the spooler, which dies.
+                pipe.spooler->write(data.left(data.size() - 5));
+                pipe.spooler->flush();
+                dead_ = true;
+                kill_();
+                breakPipe(pipe);
+                return;
+            }
+        }
+        pipe.spooler->write(data);
+    }
+
+    void breakPipe(Pipe &pipe)
+    {
+        triggered_ = true;
+        pipe.spooler->abort();
+        pipe.client->abort();
+    }
+
+    QLocalServer server_;
+    QString upstream_;
+    Fault fault_;
+    std::function<void()> kill_;
+    bool listening_ = false;
+    bool triggered_ = false;
+    bool dead_ = false; // the spooler was killed: no connection goes through
+};
+
+// What a print turned into, seen from the user's side.
+enum class Fault {
+    FrozenSpooler,
+    DroppedWhileSending,
+    KilledAtFinish,
+    StoppedQueue,
+    SkinfoldEdited,
+    SexChanged,
+    FailedComputation,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Fault)
 
 class TestPrintFaults : public QObject {
     Q_OBJECT
@@ -74,10 +206,14 @@ private slots:
     void longSurnamePrinted();
     void fiftyPrintsInARow();
     void spoolerStoppedBetweenTwoPrints();
+    void faults_data();
+    void faults();
 
 private:
     void clickImprimer();
     QStringList waitForJobs(int count, int timeoutMs = 20000);
+    void startSpoolerAgain();
+    void runAdmin(const QString &program, const QStringList &arguments);
 
     QString capture_;
     QString root_; // the spooler's folder
@@ -98,10 +234,16 @@ void TestPrintFaults::initTestCase()
 
     static const int AlwaysYes = mrYes;
     QVERIFY(StartProgram(errors_, questions_, AlwaysYes));
+    // The queue is always there: an offer of a PDF file would be a fault.
+    PromptForFileNameHook = [this](const QString &, const QString &) {
+        errors_ << QStringLiteral("the program asked where to save a PDF file");
+        return QString();
+    };
 }
 
 void TestPrintFaults::cleanupTestCase()
 {
+    PromptForFileNameHook = nullptr;
     if (restarted_.state() != QProcess::NotRunning) {
         restarted_.terminate();
         restarted_.waitForFinished(5000);
@@ -252,15 +394,7 @@ void TestPrintFaults::spoolerStoppedBetweenTwoPrints()
     QCOMPARE(Form1->Edit12->Text(), QStringLiteral("17,2"));
     QVERIFY(Form1->isVisible());
 
-    // The same spooler again, on the same folder; it stops with this test.
-    restarted_.setProgram(QStringLiteral("cupsd"));
-    restarted_.setArguments({QStringLiteral("-f"), QStringLiteral("-c"), configuration, QStringLiteral("-s"),
-                             root_ + QStringLiteral("/etc/cups-files.conf")});
-    restarted_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    restarted_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    restarted_.start();
-    QVERIFY(restarted_.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(spoolerAnswers(), 10000);
+    startSpoolerAgain();
 
     errors_.clear();
     clickImprimer();
@@ -272,6 +406,279 @@ void TestPrintFaults::spoolerStoppedBetweenTwoPrints()
     for (const Word &w : wordsOf(jobs.first()))
         found = found || w.text == QLatin1String("PENDANTARRET");
     QVERIFY(found);
+}
+
+// The same spooler again, on the same folder; it stops with this test.
+void TestPrintFaults::startSpoolerAgain()
+{
+    if (restarted_.state() != QProcess::NotRunning)
+        QVERIFY(restarted_.waitForFinished(10000));
+    const QString configuration = root_ + QStringLiteral("/etc/cupsd.conf");
+    restarted_.setProgram(QStringLiteral("cupsd"));
+    restarted_.setArguments({QStringLiteral("-f"), QStringLiteral("-c"), configuration, QStringLiteral("-s"),
+                             root_ + QStringLiteral("/etc/cups-files.conf")});
+    restarted_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    restarted_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    restarted_.start();
+    QVERIFY(restarted_.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(spoolerAnswers(), 10000);
+    // A spooler killed outright may not have written its queues down yet.
+    const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
+    if (!run(QStringLiteral("lpstat"), {QStringLiteral("-v")}).contains(queue)) {
+        runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                                             qEnvironmentVariable("QUOBELIN_CUPS_URI")});
+        runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue});
+    }
+}
+
+void TestPrintFaults::runAdmin(const QString &program, const QStringList &arguments)
+{
+    int code = 0;
+    const QString output = run(program, arguments, &code);
+    QVERIFY2(code == 0, qPrintable(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + ": " + output));
+}
+
+// Each fault ends in what the user can see: an error, a notice, or a sheet
+// whose results are those of its skinfolds; and in what reached the
+// spooler: the jobs the backend stores.
+void TestPrintFaults::faults_data()
+{
+    const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
+    const QString printerFailure = QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : %2.");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("error");  // the error display, empty for none
+    QTest::addColumn<QString>("notice"); // the box after the print question
+    QTest::addColumn<int>("jobs");       // sheets that reach the printer
+
+    QTest::newRow("frozen spooler")
+        << Fault::FrozenSpooler << printerFailure.arg(queue, QStringLiteral("le service d'impression ne répond pas"))
+        << QString() << 0;
+    QTest::newRow("connection lost while the document is sent")
+        << Fault::DroppedWhileSending
+        << printerFailure.arg(queue, QStringLiteral("la liaison avec le service d'impression a été perdue"))
+        << QString() << 0;
+    QTest::newRow("spooler killed as the document ends")
+        << Fault::KilledAtFinish
+        << printerFailure.arg(queue, QStringLiteral("la liaison avec le service d'impression a été perdue"))
+        << QString() << 0;
+    QTest::newRow("stopped queue")
+        << Fault::StoppedQueue << QString()
+        << QStringLiteral("La fiche attend sur l'imprimante « %1 », arrêtée : Hors service.").arg(queue) << 1;
+    QTest::newRow("skinfold edited without Calculer") << Fault::SkinfoldEdited << QString() << QString() << 1;
+    QTest::newRow("sex changed without Calculer") << Fault::SexChanged << QString() << QString() << 1;
+    QTest::newRow("after a failed computation")
+        << Fault::FailedComputation << QStringLiteral("'' n'est pas une valeur entière correcte.") << QString() << 0;
+}
+
+void TestPrintFaults::faults()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, error);
+    QFETCH(QString, notice);
+    QFETCH(int, jobs);
+    const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
+    const QString configuration = root_ + QStringLiteral("/etc/cupsd.conf");
+    const QByteArray server = cupsServer();
+    const qint64 pid = spoolerPid(configuration);
+    QVERIFY2(pid > 0, "the private cupsd was not found");
+    // The spooler has answered in this run before the fault: it knows the
+    // printer to name.
+    clickImprimer();
+    QCOMPARE(waitForJobs(1).size(), 1);
+    questions_.clear();
+    Form1->EditNOM->SetText(QStringLiteral("PANNE"));
+    // Whatever the row leaves, the spooler runs again and is asked directly.
+    struct Restore {
+        qint64 pid;
+        QByteArray server;
+        ~Restore()
+        {
+            ::kill(pid_t(pid), SIGCONT);
+            cupsSetServer(server.constData());
+        }
+    } restore{pid, server};
+
+    std::unique_ptr<SpoolerProxy> proxy;
+    const auto throughProxy = [&](SpoolerProxy::Fault kind) {
+        const QString path = QFileInfo(QString::fromLocal8Bit(server)).absolutePath() + QStringLiteral("/proxy.sock");
+        proxy = std::make_unique<SpoolerProxy>(QString::fromLocal8Bit(server), path, kind, [pid] {
+            // Gone before the proxy says anything more to the program; no
+            // event is handled meanwhile, the proxy is in the middle of one.
+            ::kill(pid_t(pid), SIGKILL);
+            for (int i = 0; i < 1000 && !processEnded(pid); ++i)
+                QThread::msleep(10);
+        });
+        QVERIFY(proxy->Listening());
+        cupsSetServer(QFile::encodeName(path).constData());
+    };
+
+    // While the spooler takes its time: how long the event loop went
+    // without a turn, whether the window repainted and the pointer was busy,
+    // and a second click on "Imprimer".
+    QElapsedTimer clock;
+    qint64 lastTick = 0, longestGap = 0;
+    int paints = 0;
+    bool busyPointer = false;
+    bool clickedAgain = false;
+    QTimer ticker;
+    ticker.setInterval(20);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+        busyPointer = busyPointer || (QApplication::overrideCursor()
+                                      && QApplication::overrideCursor()->shape() == Qt::BusyCursor);
+        if (!clickedAgain && clock.elapsed() > 500) {
+            clickedAgain = true;
+            clickImprimer();
+        }
+        Form1->update();
+    });
+    struct PaintCounter : QObject {
+        int &count;
+        explicit PaintCounter(int &c) : count(c) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++count;
+            return false;
+        }
+    } counter(paints);
+
+    switch (fault) {
+    case Fault::FrozenSpooler:
+        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        Form1->installEventFilter(&counter);
+        ticker.start();
+        break;
+    case Fault::DroppedWhileSending:
+        throughProxy(SpoolerProxy::DropWhileSending);
+        break;
+    case Fault::KilledAtFinish:
+        throughProxy(SpoolerProxy::KillAtFinish);
+        break;
+    case Fault::StoppedQueue:
+        runAdmin(QStringLiteral("cupsdisable"), {QStringLiteral("-r"), QStringLiteral("Hors service"), queue});
+        break;
+    case Fault::SkinfoldEdited:
+        Form1->Edit2->SetText(QStringLiteral("30"));
+        break;
+    case Fault::SexChanged:
+        Form1->ComboBox1->SetItemIndex(0);
+        break;
+    case Fault::FailedComputation:
+        Form1->Edit2->SetText(QString());
+        QTest::mouseClick(Form1->Image9, Qt::LeftButton, {}, Form1->Image9->rect().center());
+        QCOMPARE(errors_, QStringList{error});
+        errors_.clear();
+        break;
+    }
+
+    clock.start();
+    clickImprimer();
+    const qint64 took = clock.elapsed();
+    qInfo("the print took %lld ms", took);
+    ticker.stop();
+    Form1->removeEventFilter(&counter);
+    cupsSetServer(server.constData());
+
+    QCOMPARE(questions_.first(), QStringLiteral("Imprimer le contenu de la fiche en cours ?         "));
+    QCOMPARE(questions_.mid(1), notice.isEmpty() ? QStringList() : QStringList{notice});
+    QCOMPARE(errors_, error.isEmpty() ? QStringList() : QStringList{error});
+    QVERIFY(!QuickReportImage->Printing());
+    QVERIFY(!QApplication::overrideCursor());
+    if (proxy)
+        QVERIFY2(proxy->Triggered(), "the fault did not happen");
+
+    switch (fault) {
+    case Fault::FrozenSpooler: {
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(spoolerAnswers(), 10000);
+        const int limit = QuickReportImage->Spooler.TimeLimitMs;
+        qInfo("frozen spooler: error after %lld ms (limit %d ms); the event loop went at most %lld ms without "
+              "a turn; %d paints",
+              took, limit, longestGap, paints);
+        QVERIFY2(took >= limit && took < limit + TSpooler::CancelLimitMs + 5000, qPrintable(QString::number(took)));
+        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+        QVERIFY(paints > 10);
+        QVERIFY(busyPointer);
+        QVERIFY(clickedAgain);
+        break;
+    }
+    case Fault::KilledAtFinish: {
+        startSpoolerAgain();
+        // A spooler killed outright had not written down its last job
+        // numbers: the next jobs may take them again, so what the backend
+        // stored so far goes aside.
+        QDir dir(capture_);
+        const QString aside = QStringLiteral("before-restart-%1").arg(QDateTime::currentMSecsSinceEpoch());
+        QVERIFY(dir.mkdir(aside));
+        for (const QString &file : dir.entryList(QDir::Files))
+            QVERIFY(dir.rename(file, aside + QLatin1Char('/') + file));
+        captured_ = 0;
+        break;
+    }
+    case Fault::StoppedQueue:
+        // Held, not lost: it prints once the queue is started again.
+        QCOMPARE(waitForJobs(0, 0).size(), 0);
+        QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}).count(QLatin1Char('\n')), 1);
+        runAdmin(QStringLiteral("cupsenable"), {queue});
+        break;
+    case Fault::SkinfoldEdited:
+    case Fault::SexChanged:
+        break;
+    case Fault::FailedComputation:
+        QCOMPARE(Form1->Edit2->Text(), QString());
+        break;
+    case Fault::DroppedWhileSending:
+        break;
+    }
+
+    const QStringList printed = waitForJobs(jobs);
+    QCOMPARE(printed.size(), jobs);
+    if (jobs == 1) {
+        // The sheet carries what the window shows, and that is what
+        // "Calculer" gives for these skinfolds.
+        const QString total = Form1->Edit13->Text(), fat = Form1->Edit12->Text();
+        QCOMPARE(QuickReportImage->QRLabel12->Caption(), total);
+        QCOMPARE(QuickReportImage->QRLabel18->Caption(), fat);
+        QCOMPARE(QuickReportImage->QRLabel7->Caption(), Form1->Edit2->Text());
+        QCOMPARE(QuickReportImage->QRLabel6->Caption(), Form1->ComboBox1->Text());
+        const QVector<Word> words = wordsOf(printed.first());
+        const auto inBox = [&](const TQRPrintable *box) {
+            QStringList inside;
+            for (const Word &w : words)
+                if (box->Bounds.translated(Margin, Margin).contains(w.box.center()))
+                    inside << w.text;
+            return inside.join(QLatin1Char(' '));
+        };
+        QCOMPARE(inBox(QuickReportImage->QRLabel12), total);
+        QCOMPARE(inBox(QuickReportImage->QRLabel18), fat);
+        QVERIFY2(inBox(QuickReportImage->QRChart1).startsWith(fat + QStringLiteral(" % MASSE GRASSE ")),
+                 qPrintable(inBox(QuickReportImage->QRChart1)));
+        QTest::mouseClick(Form1->Image9, Qt::LeftButton, {}, Form1->Image9->rect().center());
+        QCOMPARE(Form1->Edit13->Text(), total);
+        QCOMPARE(Form1->Edit12->Text(), fat);
+        if (fault != Fault::StoppedQueue)
+            QVERIFY(fat != QStringLiteral("17,2"));
+    }
+
+    // The fields as at start-up; one more print reaches the printer alone:
+    // nothing of the failed one turns up late.
+    Form1->Edit2->SetText(QStringLiteral("6"));
+    Form1->ComboBox1->SetItemIndex(1);
+    QTest::mouseClick(Form1->Image9, Qt::LeftButton, {}, Form1->Image9->rect().center());
+    Form1->EditNOM->SetText(QStringLiteral("CONTROLE"));
+    errors_.clear();
+    clickImprimer();
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
+    const QStringList control = waitForJobs(1);
+    QCOMPARE(control.size(), 1);
+    QVERIFY(!control.first().isEmpty());
+    QStringList surnames;
+    for (const Word &w : wordsOf(control.first()))
+        if (QuickReportImage->QRLabel2->Bounds.translated(Margin, Margin).contains(w.box.center()))
+            surnames << w.text;
+    QCOMPARE(surnames, QStringList{QStringLiteral("CONTROLE")});
 }
 
 int main(int argc, char **argv)
