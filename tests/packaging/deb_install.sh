@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package, unpacks it into a temporary root and starts the
-# installed program under Xvfb: its main window must come up.
+# Builds the Debian package, checks it with lintian (no error, no warning,
+# no hardening note) and its control fields, unpacks it into a temporary
+# root and starts the installed program under Xvfb: its main window must
+# come up.
 # Usage: deb_install.sh <cpack> <build dir>
 set -euo pipefail
 CPACK="$1"
@@ -15,14 +17,25 @@ mkdir -p "$OUT"
 DEB="$(ls "$OUT"/*.deb | head -1)"
 check "package built" test -f "$DEB"
 
+command -v lintian >/dev/null || fail "lintian is missing (scripts/packages lists it)"
+lintian --tag-display-limit 0 -I "$DEB" 2>&1 | grep -v 'running with root privileges' >"$E2E_TMP/lintian.log" || true
+cat "$E2E_TMP/lintian.log"
+check "lintian: no error, no warning" test -z "$(grep -E '^[EW]: ' "$E2E_TMP/lintian.log")"
+check "lintian: the binary is hardened" test -z "$(grep -E '^I: .* hardening-' "$E2E_TMP/lintian.log")"
+
 DEPENDS="$(dpkg-deb -f "$DEB" Depends)"
-for dep in fonts-liberation fonts-urw-base35 cups-client libcups2 libqt6widgets6 libc6; do
+# Qt's French texts (its edit menus, the buttons of its boxes) come with
+# qt6-translations-l10n, only a recommendation of Qt's own packages.
+for dep in fonts-liberation fonts-urw-base35 cups-client libcups2 qt6-translations-l10n libqt6widgets6 libc6; do
     check "depends on $dep" grep -q "$dep" <<<"$DEPENDS"
 done
+check "recommends qt6-wayland" grep -qx "qt6-wayland" <<<"$(dpkg-deb -f "$DEB" Recommends)"
 
 ROOT="$E2E_TMP/root"
 dpkg-deb -x "$DEB" "$ROOT"
 check "program installed" test -x "$ROOT/usr/bin/quobelin"
+check "no RPATH in the installed program" test -z "$(readelf -d "$ROOT/usr/bin/quobelin" | grep -E 'RPATH|RUNPATH')"
+check "French manual page installed" zgrep -q '^\.SH NOM' "$ROOT/usr/share/man/man1/quobelin.1.gz"
 check "desktop file installed" test -f "$ROOT/usr/share/applications/org.example.quobelin.desktop"
 
 e2e_start_xvfb
