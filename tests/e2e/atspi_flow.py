@@ -30,10 +30,12 @@ def expect_chart(description):
              lambda: chart.description == description)
 
 
-def expect_chart_event():
-    wait_for("an accessibility event for the chart's new description",
-             lambda: any(e[0].startswith("object:property-change:accessible-description") and e[2] == "chart"
-                         for e in EVENTS))
+def expect_heard(changes):
+    """Each (event kind, object name, role) was heard since the last clear."""
+    for kind, name, role in changes:
+        wait_for(f"{kind} heard from {role} {name!r}",
+                 lambda kind=kind, name=name, role=role: any(
+                     e[0].startswith(kind) and (name is None or e[1] == name) and e[2] == role for e in EVENTS))
     EVENTS.clear()
 
 
@@ -166,7 +168,9 @@ STEPS = [
     ("Calculer pressed through its action", lambda _: press("push button", "Calculer", main_window()), None),
     ("the results read back", expect_fields, {"Total des plis": "36", "Masse grasse": "25,0"}),
     ("the chart describes the new shares", expect_chart, "MASSE GRASSE 25 %, MASSE NON GRASSE 75 %"),
-    ("a reader heard the chart change", lambda _: expect_chart_event(), None),
+    ("a reader heard the new results and the chart change", expect_heard,
+     [("object:text-changed", "Total des plis", "text"), ("object:text-changed", "Masse grasse", "text"),
+      ("object:property-change:accessible-description", None, "chart")]),
     ("Imprimer answered Oui through the box's button prints one sheet", print_sheet, None),
     ("an error shows the error display, read and closed through its button", error_box, None),
     ("Nouveau pressed through its action", lambda _: press("push button", "Nouveau", main_window()), None),
@@ -192,7 +196,7 @@ def main():
             argument["links"] = {email: "mailto:" + email, web: web}
     link_step = [step[1] for step in STEPS].index(follow_link)
     STEPS[link_step] = STEPS[link_step][:2] + (web,)
-    listen("object:property-change", "object:state-changed:focused", "focus:")
+    listen("object:property-change", "object:state-changed:focused", "focus:", "object:text-changed")
     start()
     for step in STEPS:
         run(*step)
