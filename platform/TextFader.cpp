@@ -241,11 +241,15 @@ void TTextFader::InvalidateBackground()
 
 const QImage &TTextFader::ComposeFrame()
 {
-    if (background_.size() != size()) {
-        background_ = QImage(size(), QImage::Format_RGB32);
-        currentPicture_ = QImage(size(), QImage::Format_RGB32);
-        previousPicture_ = QImage(size(), QImage::Format_RGB32);
-        frame_ = QImage(size(), QImage::Format_RGB32);
+    // Composed in the screen's pixels, so that the text stays sharp above
+    // 100 %; the pictures carry the ratio and are drawn at the element's size.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (background_.size() != pixels || background_.devicePixelRatio() != ratio) {
+        for (QImage *picture : {&background_, &currentPicture_, &previousPicture_, &frame_}) {
+            *picture = QImage(pixels, QImage::Format_RGB32);
+            picture->setDevicePixelRatio(ratio);
+        }
         InvalidateBackground();
     }
     if (frame_.isNull())
