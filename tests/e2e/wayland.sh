@@ -157,6 +157,10 @@ expect_window "main window: the X11 picture inside its outline, the desktop outs
 read -r MX MY < <(sed -n 's/^window at \([0-9]*\),\([0-9]*\):.*/\1 \2/p' <<<"$RESULT")
 cp "$E2E_TMP/screen.png" "$E2E_TMP/main-shown.png"
 
+# A right click just outside the rounded corner goes to the desktop: taken
+# by the window it would raise the quit question, which would block the
+# click on "A propos" that follows, and the About box would not come.
+xdotool mousemove $((MX + 2)) $((MY + 2)) sleep 0.2 click 3 sleep 0.2
 xdotool mousemove $((MX + 526)) $((MY + 108)) sleep 0.2 click 1 sleep 0.2
 park_pointer
 expect_window "About box: the X11 picture inside its outline, the main window or the desktop outside" \
@@ -166,6 +170,8 @@ if [ "$COMPOSITOR" = sway ]; then
     tree="$(swaymsg -t get_tree)"
     check "both windows carry the app id $APP_ID" \
         test "$(grep -c "\"app_id\": \"$APP_ID\"" <<<"$tree")" = 2
+    check "no quit question from the click outside the corner" \
+        test -z "$(grep '"name": "Confirmation"' <<<"$tree")"
     # The main window is asked to close while the About box is up.
     swaymsg "[app_id=\"^$(quobelin_regex "$APP_ID")\$\" title=\"^$(quobelin_regex "$QUOBELIN_TITLE")\$\"] kill" >/dev/null
     e2e_wait_exit
