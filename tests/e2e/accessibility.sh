@@ -9,11 +9,11 @@
 #
 # Without a session bus of its own, the script starts itself again under
 # dbus-run-session, so nothing of the machine's desktop session is used.
-source "$E2E_DIR/lib.sh"
-[ -n "${QUOBELIN_CUPS_CAPTURE:-}" ] || fail "run under cups.sh"
 if [ -z "${E2E_PRIVATE_BUS:-}" ]; then
     E2E_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
+source "$E2E_DIR/lib.sh"
+[ -n "${QUOBELIN_CUPS_CAPTURE:-}" ] || fail "run under cups.sh"
 
 # Debian's python3 carries the pyatspi bindings; one earlier on PATH may not.
 PYTHON=/usr/bin/python3
