@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Startup.h"
 
+#include <QApplication>
 #include <QIcon>
+#include <QScopeGuard>
 #include <QMessageBox>
 #include <QPixmap>
 
@@ -14,6 +16,7 @@
 #include <cxxabi.h>
 
 #include "CloseRequest.h"
+#include "Design.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Impression.h"
@@ -82,6 +85,13 @@ void PrepareApplication(TApplication &application)
 
 void CreateProgramObjects()
 {
+    // Qt lays out a new line edit's text in the application's font before
+    // the edit takes its window's: with the application's own font that
+    // would load a font used nowhere at start-up. The windows' font stands
+    // in for it while they are built; every element has its font by then.
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(PixelFont(QString::fromLatin1(design::WindowFontFamily), design::WindowFontHeight));
+    const auto restore = qScopeGuard([&applicationFont] { QApplication::setFont(applicationFont); });
     Application->CreateForm(Form1);
     Application->CreateForm(QuickReportImage);
     Application->CreateForm(ProposForm);

@@ -35,6 +35,19 @@ void InstallFontSubstitutions()
         QFont::insertSubstitution(QString::fromLatin1(s.family), QString::fromLatin1(s.servedBy));
 }
 
+QString SharedFamily(const QString &family)
+{
+    // The first family of the table served by the same font stands for all.
+    for (const Substitution &s : Substitutions) {
+        if (family != QLatin1String(s.family))
+            continue;
+        for (const Substitution &first : Substitutions)
+            if (qstrcmp(first.servedBy, s.servedBy) == 0 && first.stretch == s.stretch && first.ascent == s.ascent)
+                return QString::fromLatin1(first.family);
+    }
+    return family;
+}
+
 int SubstituteStretch(const QString &family)
 {
     for (const Substitution &s : Substitutions)

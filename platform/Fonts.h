@@ -9,6 +9,12 @@ class QString;
 // "MS Sans Serif" -> Liberation Sans. Called once by the application object.
 void InstallFontSubstitutions();
 
+// The family that stands for every family served by the same font in the
+// same way ("MS Sans Serif" -> "Arial"): Qt loads a font, and works out its
+// list of fallback fonts, once per family name and size, so two names for one
+// font would load it twice.
+QString SharedFamily(const QString &family);
+
 // The horizontal stretch (percent) that makes a substitute as wide as the
 // family it serves; 100 when it needs none.
 int SubstituteStretch(const QString &family);

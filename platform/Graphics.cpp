@@ -36,7 +36,7 @@ static void applyStyles(QFont &font, int styles)
 
 QFont PixelFont(const QString &family, int characterHeight, int styles)
 {
-    QFont font(family);
+    QFont font(SharedFamily(family));
     font.setPixelSize(characterHeight);
     applyStyles(font, styles);
     return font;
@@ -44,7 +44,7 @@ QFont PixelFont(const QString &family, int characterHeight, int styles)
 
 QFont PointFont(const QString &family, double points, int styles)
 {
-    QFont font(family);
+    QFont font(SharedFamily(family));
     font.setPointSizeF(points);
     applyStyles(font, styles);
     return font;

@@ -22,6 +22,10 @@ inline constexpr int AboutOutlineLeft = 3;
 inline constexpr int AboutOutlineTop = 2;
 inline constexpr int AboutOutlineCorner = 85;
 
+// Both windows' own font, which their elements take unless given another.
+inline constexpr char WindowFontFamily[] = "MS Sans Serif";
+inline constexpr int WindowFontHeight = 11;
+
 // The picture buttons and the logo, sized to their pictures.
 inline constexpr int ButtonWidth = 48;
 inline constexpr int ButtonHeight = 25;

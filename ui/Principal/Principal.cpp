@@ -180,7 +180,7 @@ TForm1::TForm1()
     SetCaption(QStringLiteral("QUOBelin Version 2.0 ") + QStringLiteral(QUOBELIN_MAKER_NOTICE));
     SetClientSize(design::MainWidth, design::MainHeight);
     SetColor(clWhite);
-    setFont(PixelFont(QStringLiteral("MS Sans Serif"), SmallText));
+    setFont(PixelFont(QString::fromLatin1(design::WindowFontFamily), design::WindowFontHeight));
     Position = poScreenCenter;
 
     Series1 = new TPieSeries(this);

@@ -83,7 +83,7 @@ TProposForm::TProposForm()
     SetClientSize(design::AboutWidth, design::AboutHeight);
     SetBorderStyle(bsNone);
     Position = poScreenCenter;
-    setFont(PixelFont("MS Sans Serif", SmallText));
+    setFont(PixelFont(QString::fromLatin1(design::WindowFontFamily), design::WindowFontHeight));
 
     const auto caption = [this](auto *label, const CaptionRow &row) {
         label->SetBounds(row.left, row.top, row.width, row.height);
