@@ -35,12 +35,14 @@ configure_and_build() {
 }
 
 # Starts a private Xvfb of the given screen size on a display it picks itself
-# (-displayfd), exports DISPLAY and sets XVFB_PID; the caller stops it.
+# (-displayfd), exports DISPLAY and sets XVFB_PID; the caller stops it. It
+# does not reset when its last client leaves (-noreset), which would turn
+# away a program connecting at that moment.
 start_private_xvfb() { # WIDTHxHEIGHTxDEPTH
     local fifo n=""
     fifo="$(mktemp -u /tmp/quobelin-displayfd.XXXXXX)"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
     XVFB_PID=$!
     read -r -t 20 n <"$fifo" || true
     rm -f "$fifo"

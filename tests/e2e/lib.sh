@@ -30,11 +30,14 @@ check() { # check <description> <command...>
 }
 
 # Starts Xvfb on a display it picks itself (-displayfd: no check-then-start
-# race between tests running side by side) and exports DISPLAY.
+# race between tests running side by side) and exports DISPLAY. -noreset:
+# an X server resets when its last client leaves, and a client connecting
+# meanwhile is turned away; the tests' own short-lived clients (xdotool,
+# import) would race the program's first connection.
 e2e_start_xvfb() {
     local fifo="$E2E_TMP/displayfd" n=""
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" -nolisten tcp -noreset \
         3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     read -r -t 20 n <"$fifo" || true
@@ -60,8 +63,18 @@ e2e_wait_until() { # description command...
 e2e_start_app() { # [arguments...]
     "$QUOBELIN" "$@" >"$E2E_TMP/app.log" 2>&1 &
     E2E_APP_PID=$!
-    E2E_WINDOW="$(e2e_wait_window main)"
+    e2e_wait_until "the main window shown" e2e_main_window_shown
     e2e_wait_painted "$E2E_WINDOW"
+}
+
+# Sets E2E_WINDOW once the main window is shown; fails at once, with what
+# it printed, when the program has ended or the X server has gone.
+e2e_main_window_shown() {
+    E2E_WINDOW="$(quobelin_windows main "$E2E_APP_PID" | head -1)"
+    [ -n "$E2E_WINDOW" ] && return 0
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || fail "the X server $DISPLAY has gone ($(tail -1 "$E2E_TMP/xvfb.log"))"
+    kill -0 "$E2E_APP_PID" 2>/dev/null || fail "the program ended: $(tr '\n' ' ' <"$E2E_TMP/app.log")"
+    return 1
 }
 
 # Stops the program started by e2e_start_app.
