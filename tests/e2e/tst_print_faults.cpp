@@ -93,8 +93,8 @@ public:
 
 private:
     struct Pipe {
-        QLocalSocket *client;
-        QLocalSocket *spooler;
+        QLocalSocket *client = nullptr;
+        QLocalSocket *spooler = nullptr;
         bool document = false; // the chunked request has begun
         QByteArray seen;       // the client's bytes until then, the tail after
         qsizetype body = 0;    // document bytes passed on
@@ -110,7 +110,9 @@ private:
                 client->deleteLater();
                 continue;
             }
-            auto pipe = std::make_shared<Pipe>(Pipe{client, spooler});
+            auto pipe = std::make_shared<Pipe>();
+            pipe->client = client;
+            pipe->spooler = spooler;
             connect(client, &QLocalSocket::readyRead, this, [this, pipe] { fromClient(*pipe); });
             connect(spooler, &QLocalSocket::readyRead, client, [pipe] { pipe->client->write(pipe->spooler->readAll()); });
             connect(client, &QLocalSocket::disconnected, spooler, [pipe] { pipe->spooler->disconnectFromServer(); });
