@@ -128,7 +128,7 @@ void TMaskEdit::commit(const QString &cells, int caret)
     display(caret);
 }
 
-bool TMaskEdit::type(const QString &chars)
+bool TMaskEdit::fillFromCaret(const QString &chars)
 {
     QString cells = cells_;
     int caret = cursorPosition();
@@ -237,7 +237,7 @@ void TMaskEdit::cutSelection()
 
 void TMaskEdit::pasteText(const QString &text)
 {
-    if (!type(text))
+    if (!fillFromCaret(text))
         beep();
 }
 
@@ -314,7 +314,7 @@ void TMaskEdit::keyPressEvent(QKeyEvent *event)
         stepCaret_ = -1;
         TCustomEdit::keyPressEvent(event);
     } else if (typesText(*event)) {
-        if (!type(event->text()))
+        if (!fillFromCaret(event->text()))
             beep();
     } else {
         event->ignore();
@@ -328,7 +328,7 @@ void TMaskEdit::inputMethodEvent(QInputMethodEvent *event)
         return;
     }
     // Only the committed characters count; they are typed one by one.
-    if (!event->commitString().isEmpty() && !type(event->commitString()))
+    if (!event->commitString().isEmpty() && !fillFromCaret(event->commitString()))
         beep();
     event->accept();
 }

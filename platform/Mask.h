@@ -67,8 +67,10 @@ private:
     void display(int caret);
     // Applies new cells made by an edit: the previous ones become the undo.
     void commit(const QString &cells, int caret);
-    // Types characters at the caret; false when one was refused.
-    bool type(const QString &chars);
+    // Fills the input positions from the caret on with the characters, as
+    // typing them does (stepping over literals, a literal typed jumping to
+    // the part after it); false when one was refused.
+    bool fillFromCaret(const QString &chars);
     void clearSelection();
     void clearBackward();
     void clearForward();
