@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QIcon>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -235,6 +236,16 @@ void TMaskEdit::cutSelection()
     clearSelection();
 }
 
+void TMaskEdit::copySelection()
+{
+    copy();
+}
+
+void TMaskEdit::pasteClipboard()
+{
+    pasteText(QGuiApplication::clipboard()->text());
+}
+
 void TMaskEdit::pasteText(const QString &text)
 {
     if (!fillFromCaret(text))
@@ -305,7 +316,7 @@ void TMaskEdit::keyPressEvent(QKeyEvent *event)
     } else if (event->matches(QKeySequence::Cut)) {
         cutSelection();
     } else if (event->matches(QKeySequence::Paste)) {
-        pasteText(QGuiApplication::clipboard()->text());
+        pasteClipboard();
     } else if (key == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier)) {
         clearBackward();
     } else if (event->matches(QKeySequence::Delete)) {
@@ -413,33 +424,56 @@ void TMaskEdit::mouseReleaseEvent(QMouseEvent *event)
     TCustomEdit::mouseReleaseEvent(event);
 }
 
+// Entries of QLineEdit's own menu, in its order and words, each doing its
+// edit through the mask.
+void TMaskEdit::createEditActions()
+{
+    const auto add = [this](const QString &text, QKeySequence::StandardKey key, const char *icon,
+                            void (TMaskEdit::*edit)()) {
+        auto *action = new QAction(this);
+        QString caption = text;
+        if (key != QKeySequence::UnknownKey && !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus))
+            caption += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+        action->setText(caption);
+        if (QIcon::hasThemeIcon(QLatin1String(icon)))
+            action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+        connect(action, &QAction::triggered, this, edit);
+        return action;
+    };
+    editActions_.undo = add(QLineEdit::tr("&Undo"), QKeySequence::Undo, "edit-undo", &TMaskEdit::undoEdit);
+    editActions_.redo = add(QLineEdit::tr("&Redo"), QKeySequence::Redo, "edit-redo", &TMaskEdit::undoEdit);
+    editActions_.cut = add(QLineEdit::tr("Cu&t"), QKeySequence::Cut, "edit-cut", &TMaskEdit::cutSelection);
+    editActions_.copy = add(QLineEdit::tr("&Copy"), QKeySequence::Copy, "edit-copy", &TMaskEdit::copySelection);
+    editActions_.paste = add(QLineEdit::tr("&Paste"), QKeySequence::Paste, "edit-paste", &TMaskEdit::pasteClipboard);
+    editActions_.erase = add(QLineEdit::tr("Delete"), QKeySequence::UnknownKey, "edit-delete", &TMaskEdit::clearSelection);
+    editActions_.selectAll = add(QLineEdit::tr("Select All"), QKeySequence::SelectAll, "edit-select-all",
+                                 &QLineEdit::selectAll);
+}
+
 void TMaskEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!editable()) {
         TCustomEdit::contextMenuEvent(event);
         return;
     }
-    // QLineEdit's own menu, with its editing entries going through the mask.
-    QMenu *menu = createStandardContextMenu();
+    if (!editActions_.undo)
+        createEditActions();
+    const bool selected = hasSelectedText();
+    editActions_.undo->setEnabled(undoCells_ != cells_);
+    editActions_.redo->setEnabled(undoCells_ != cells_);
+    editActions_.cut->setEnabled(selected);
+    editActions_.copy->setEnabled(selected);
+    editActions_.paste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    editActions_.erase->setEnabled(selected);
+    editActions_.selectAll->setEnabled(selectedText() != text());
+
+    auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (QAction *action : menu->actions()) {
-        const QString name = action->text().section(QLatin1Char('\t'), 0, 0);
-        std::function<void()> edit;
-        if (name == QLineEdit::tr("&Undo") || name == QLineEdit::tr("&Redo")) {
-            edit = [this] { undoEdit(); };
-            action->setEnabled(undoCells_ != cells_);
-        } else if (name == QLineEdit::tr("Cu&t")) {
-            edit = [this] { cutSelection(); };
-        } else if (name == QLineEdit::tr("&Paste")) {
-            edit = [this] { pasteText(QGuiApplication::clipboard()->text()); };
-        } else if (name == QLineEdit::tr("Delete")) {
-            edit = [this] { clearSelection(); };
-        } else {
-            continue;
-        }
-        disconnect(action, &QAction::triggered, nullptr, nullptr);
-        connect(action, &QAction::triggered, this, edit);
-    }
+    menu->addActions({editActions_.undo, editActions_.redo});
+    menu->addSeparator();
+    menu->addActions({editActions_.cut, editActions_.copy, editActions_.paste, editActions_.erase});
+    menu->addSeparator();
+    menu->addAction(editActions_.selectAll);
     menu->popup(event->globalPos());
     event->accept();
 }

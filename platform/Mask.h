@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QAction;
+
 #include <functional>
 #include <stdexcept>
 
@@ -75,6 +77,8 @@ private:
     void clearBackward();
     void clearForward();
     void cutSelection();
+    void copySelection();
+    void pasteClipboard();
     void pasteText(const QString &text);
     void undoEdit();
     void restoreEntry();
@@ -83,8 +87,14 @@ private:
     bool checkEntry();
     void reportInvalidEntry();
     void beep();
+    void createEditActions();
 
     TEditMask mask_;
+    // The entries of the field's edit menu, made with its first menu.
+    struct {
+        QAction *undo = nullptr, *redo = nullptr, *cut = nullptr, *copy = nullptr, *paste = nullptr,
+                *erase = nullptr, *selectAll = nullptr;
+    } editActions_;
     QString cells_;
     QString entryCells_; // when the focus entered
     QString undoCells_;

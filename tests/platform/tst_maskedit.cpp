@@ -114,6 +114,8 @@ private slots:
     void refusedOverSelection();
     void clearingKeepsSeparators();
     void pasteGoesThroughMask();
+    void editMenu_data();
+    void editMenu();
     void check_data();
     void check();
     void escapeAfterRefusal_data();
@@ -282,6 +284,71 @@ void TestMaskEdit::pasteGoesThroughMask()
     menu->close();
     QCOMPARE(w.date->text(), QStringLiteral("12/__/____"));
     QCOMPARE(w.beeps, 1); // the letter
+}
+
+void TestMaskEdit::editMenu_data()
+{
+    QTest::addColumn<QString>("entry");   // the entry's caption as Qt words it
+    QTest::addColumn<QString>("typed");   // typed at the start of the field first
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("shown");   // after the entry, when enabled
+    QTest::addColumn<QString>("clipboard");
+
+    QTest::newRow("undo after typing") << "&Undo" << "5" << 0 << 0 << true << "23/04/1982" << "";
+    QTest::newRow("undo with nothing to undo") << "&Undo" << "" << 0 << 0 << false << "" << "";
+    QTest::newRow("redo after typing") << "&Redo" << "5" << 0 << 0 << true << "23/04/1982" << "";
+    QTest::newRow("cut the day") << "Cu&t" << "" << 0 << 2 << true << "__/04/1982" << "23";
+    QTest::newRow("cut without a selection") << "Cu&t" << "" << 0 << 0 << false << "" << "";
+    QTest::newRow("copy the month") << "&Copy" << "" << 3 << 2 << true << "23/04/1982" << "04";
+    QTest::newRow("delete the month") << "Delete" << "" << 3 << 2 << true << "23/__/1982" << "";
+    QTest::newRow("select all") << "Select All" << "" << 0 << 0 << true << "23/04/1982" << "";
+    QTest::newRow("select all, all selected") << "Select All" << "" << 0 << 10 << false << "" << "";
+}
+
+// Each entry of the field's edit menu does its edit through the mask, and
+// is offered only when it can do something.
+void TestMaskEdit::editMenu()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, typed);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(bool, enabled);
+    QFETCH(QString, shown);
+    QFETCH(QString, clipboard);
+    DateWindow w;
+    QVERIFY(w.ready());
+    w.date->SetText(QStringLiteral("23/04/1982"));
+    w.date->setFocus();
+    w.date->setCursorPosition(0);
+    QTest::keyClicks(w.date, typed);
+    if (selLength > 0)
+        w.date->setSelection(selStart, selLength);
+    QGuiApplication::clipboard()->setText(QStringLiteral("sentinel"));
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), w.date->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w.date, &menuEvent);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *action = nullptr;
+    for (QAction *candidate : menu->actions()) {
+        if (candidate->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr(qPrintable(entry)))
+            action = candidate;
+    }
+    QVERIFY(action);
+    QCOMPARE(action->isEnabled(), enabled);
+    if (!enabled) {
+        menu->close();
+        return;
+    }
+    action->trigger();
+    menu->close();
+    QCOMPARE(w.date->text(), shown);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard.isEmpty() ? QStringLiteral("sentinel") : clipboard);
+    if (entry == QLatin1String("Select All"))
+        QCOMPARE(w.date->selectedText(), shown);
 }
 
 void TestMaskEdit::check_data()
