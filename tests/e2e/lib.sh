@@ -152,10 +152,16 @@ e2e_type() { # window text
     xdotool type --delay 50 "$2"
 }
 
-# Puts text into an X selection (primary or clipboard). The xclip serving it
-# ends when another client takes the selection, or with the X server.
+# Puts text into an X selection (primary or clipboard) and waits until the
+# selection serves it. The xclip serving it ends when another client takes
+# the selection, or with the X server.
 e2e_offer() { # selection text
     printf '%s' "$2" | xclip -selection "$1" -i
+    e2e_wait_until "the $1 selection holding '$2'" e2e_selection_is "$1" "$2"
+}
+
+e2e_selection_is() { # selection text
+    [ "$(xclip -o -selection "$1" 2>/dev/null || true)" = "$2" ]
 }
 
 # True once the field holding the keyboard focus, selected whole from the
