@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include "Forms.h"
 #include "Startup.h"
@@ -32,10 +35,15 @@ int main(int argc, char **argv)
     // so that its own options (-reverse, -style, -title...) change nothing.
     int qtArgc = argc > 0 ? 1 : 0;
     char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    // fontconfig reads its configuration and its lists of fonts, a good part
+    // of the start-up, on a thread of its own while the application object
+    // connects to the display; the windows' first text waits for it.
+    std::thread fontconfig([] { FcInit(); });
     qInstallMessageHandler(reportFatal);
     TApplication application(qtArgc, qtArgv);
     qInstallMessageHandler(nullptr);
 
     Startup::PrepareApplication(application);
+    fontconfig.join();
     return Startup::Run(application, Startup::CreateProgramObjects);
 }
