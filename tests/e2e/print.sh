@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # "Imprimer" in the real program: the confirmation, then one A4 page at the
-# private spooler's default queue (run under cups.sh).
+# private spooler's default queue; a stopped queue's notice; with no
+# printer, the sheet saved as a PDF file (run under cups.sh).
 source "$E2E_DIR/lib.sh"
 [ -n "${QUOBELIN_CUPS_CAPTURE:-}" ] || fail "run under cups.sh"
 
@@ -41,3 +42,46 @@ for word in VELMONDE Rizararu Féminin 23/04/1982 "17,2" "82,8 %"; do
 done
 check "program still running" e2e_app_alive
 check "no error box" test -z "$(quobelin_windows error)"
+
+# A stopped queue: the job is held, not lost, and an information box says
+# so; it prints once the queue runs again.
+QUEUE="$QUOBELIN_CUPS_QUEUE"
+cupsdisable -r "Hors service" "$QUEUE"
+e2e_click "$W" 470 108
+Q="$(e2e_wait_window "Confirmation")"
+e2e_key "$Q" Return
+I="$(e2e_wait_window "Information")"
+check "the held job is not printed" test "$(jobs_done)" = 1
+check "the spooler holds it" test "$(jobs_known)" = 2
+e2e_key "$I" Return
+e2e_wait_no_window "Information"
+cupsenable "$QUEUE"
+wait_jobs 2
+
+# No printer at all: the offer of a PDF file, then the save dialog, where a
+# full path typed without its suffix gets it. The file is the page the
+# printer got.
+URI="$(lpstat -v "$QUEUE" | sed 's/^device for [^:]*: //')"
+lpadmin -x "$QUEUE"
+e2e_click "$W" 482 118
+Q="$(e2e_wait_window "Confirmation")"
+e2e_key "$Q" Return
+offer_shown() { local id; id="$(quobelin_windows Confirmation | head -1)"; [ -n "$id" ] && [ "$id" != "$Q" ]; }
+e2e_wait_until "the offer of a PDF file" offer_shown
+O="$(quobelin_windows Confirmation | head -1)"
+e2e_key "$O" Return
+D="$(e2e_wait_window "Enregistrer la fiche en PDF")"
+e2e_key "$D" ctrl+a
+e2e_type "$D" "$E2E_TMP/fiche"
+e2e_key "$D" Return
+saved() { [ -s "$E2E_TMP/fiche.pdf" ]; }
+e2e_wait_until "the sheet saved as fiche.pdf" saved
+e2e_wait_no_window "Enregistrer la fiche en PDF"
+check "nothing else in the folder" test "$(ls "$E2E_TMP" | grep -c '^fiche')" = 1
+check "saved file is one page" test "$(pdfinfo "$E2E_TMP/fiche.pdf" | awk '/^Pages:/ {print $2}')" = 1
+check "saved file is the printed page" \
+    test "$(pdftotext -layout "$E2E_TMP/fiche.pdf" -)" = "$(pdftotext -layout "$JOB" -)"
+check "nothing more at the spooler" test "$(jobs_done)" = 2
+lpadmin -p "$QUEUE" -E -v "$URI"
+check "program still running" e2e_app_alive
+check "no error box at the end" test -z "$(quobelin_windows error)"
