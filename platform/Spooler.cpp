@@ -87,9 +87,9 @@ public:
 
     http_t *Http() const { return http_; }
     bool Expired() const { return expired_ || Clock::now() >= deadline_; }
-    // From here on the exchange must stay on this very socket: libcups
+    // The document must go out and be answered on this very socket: libcups
     // quietly connects again when the spooler drops it, and would then wait
-    // for the answer to a request the new socket never carried.
+    // for, or take, the answer to a request the new socket never carried.
     void StayOnThisSocket()
     {
         held_ = true;
@@ -241,13 +241,13 @@ bool Exchange::submit(Connection &connection, int &id)
         fail(connection, lastFailure(connection));
         return false;
     }
-    connection.StayOnThisSocket();
 
     if (cupsStartDocument(connection.Http(), queue, id, title.constData(), CUPS_FORMAT_PDF, 1)
         != HTTP_STATUS_CONTINUE) {
         fail(connection, lastFailure(connection));
         return false;
     }
+    connection.StayOnThisSocket();
     const std::size_t size = static_cast<std::size_t>(job.Document.size());
     for (std::size_t sent = 0; sent < size; sent += WriteChunk) {
         if (cupsWriteRequestData(connection.Http(), job.Document.constData() + sent,
