@@ -20,9 +20,6 @@ const char *const SMaskEditErr = "Valeur d'entrée incorrecte. Utiliser Echap po
 
 namespace {
 
-// QLineEdit's own limit: with a mask the mask gives the length.
-constexpr int NoLengthLimit = 32767;
-
 // Keys that only move the caret, select or copy.
 bool isNavigation(const QKeyEvent &event)
 {

@@ -21,10 +21,8 @@
 
 namespace {
 
-// QLineEdit's own limit, used when the field has none.
-constexpr int kNoLengthLimit = 32767;
 // The drag carries only this type, which no element accepts.
-const char *const kDragFormat = "application/x-control-drag";
+const char *const DragFormat = "application/x-control-drag";
 
 // Turns every character to its capital, one for one, so that the length and
 // the caret stay where they were ("ß" has no single capital and stays).
@@ -103,14 +101,14 @@ std::function<void(TCustomEdit *)> TCustomEdit::DragHook;
 
 TCustomEdit::TCustomEdit(QWidget *parent) : QLineEdit(parent)
 {
-    setMaxLength(kNoLengthLimit);
+    setMaxLength(NoLengthLimit);
     setAcceptDrops(false);
 }
 
 void TCustomEdit::SetMaxLength(int length)
 {
     maxLength_ = length > 0 ? length : 0;
-    setMaxLength(length > 0 ? length : kNoLengthLimit);
+    setMaxLength(length > 0 ? length : NoLengthLimit);
 }
 
 void TCustomEdit::SetReadOnly(bool readOnly)
@@ -152,7 +150,7 @@ void TCustomEdit::BeginDrag()
     }
     auto *drag = new QDrag(this);
     auto *mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kDragFormat), QByteArray());
+    mime->setData(QString::fromLatin1(DragFormat), QByteArray());
     drag->setMimeData(mime);
     // Only the pointer shows while the button is held.
     QPixmap nothing(1, 1);

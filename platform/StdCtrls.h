@@ -15,6 +15,10 @@
 enum TEditCharCase { ecNormal, ecUpperCase };
 enum TDragMode { dmManual, dmAutomatic };
 
+// QLineEdit's own length limit: what a field without one (or whose mask
+// gives the length) is set to.
+inline constexpr int NoLengthLimit = 32767;
+
 // What every edit field has: text, length limit, read-only state, colour,
 // frame, pointer and drag mode. The field accepts no drops.
 class TCustomEdit : public QLineEdit {
