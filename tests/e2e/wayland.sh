@@ -130,6 +130,9 @@ pointer_drawn() {
 park_pointer
 e2e_wait_until "the $COMPOSITOR desktop with the pointer away" desktop_shown
 
+# In the sanitizer build: full stacks, which the suppressions of what Qt's
+# Wayland plugin keeps until exit need (tests/lsan.supp).
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 QT_QPA_PLATFORM=wayland "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 &
 E2E_APP_PID=$!
 

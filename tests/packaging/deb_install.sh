@@ -21,7 +21,11 @@ command -v lintian >/dev/null || fail "lintian is missing (scripts/packages list
 lintian --tag-display-limit 0 -I "$DEB" 2>&1 | grep -v 'running with root privileges' >"$E2E_TMP/lintian.log" || true
 cat "$E2E_TMP/lintian.log"
 check "lintian: no error, no warning" test -z "$(grep -E '^[EW]: ' "$E2E_TMP/lintian.log")"
-check "lintian: the binary is hardened" test -z "$(grep -E '^I: .* hardening-' "$E2E_TMP/lintian.log")"
+# The sanitizer build is not hardened (the fortified calls would bypass its
+# checks): there lintian's hardening notes are expected.
+if [ "${HARDENED:-1}" = 1 ]; then
+    check "lintian: the binary is hardened" test -z "$(grep -E '^I: .* hardening-' "$E2E_TMP/lintian.log")"
+fi
 
 DEPENDS="$(dpkg-deb -f "$DEB" Depends)"
 # Qt's French texts (its edit menus, the buttons of its boxes) come with
