@@ -13,17 +13,16 @@ std::function<QString(const QString &folder, const QString &fileName)> PromptFor
 
 namespace {
 
-int showInformation(const QString &text)
+// Shows the box modally, centred on the screen rather than on the window
+// that asks, and returns once it is answered.
+void showCentred(QMessageBox &box, QPushButton *defaultButton, QPushButton *escapeButton)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text);
-    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
     box.setWindowModality(Qt::ApplicationModal);
     box.adjustSize();
     CentreOnScreen(&box);
     ExecModal(box);
-    return mrOk;
 }
 
 } // namespace
@@ -32,19 +31,17 @@ int MessageDlg(const QString &text, TMsgDlgType type, int)
 {
     if (MessageDlgHook)
         return MessageDlgHook(text);
-    if (type == mtInformation)
-        return showInformation(text);
+    if (type == mtInformation) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text);
+        QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        showCentred(box, ok, ok);
+        return mrOk;
+    }
 
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmation"), text);
     QPushButton *yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(no);
-    box.setWindowModality(Qt::ApplicationModal);
-    // Centred on the screen, not on the window that asks.
-    box.adjustSize();
-    CentreOnScreen(&box);
-    ExecModal(box);
+    showCentred(box, yes, no);
     if (box.clickedButton() == yes)
         return mrYes;
     if (box.clickedButton() == no)
