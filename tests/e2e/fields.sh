@@ -12,6 +12,7 @@ Y_NOM=160 Y_PRENOM=185 Y_NAISSANCE=210 Y_EXAMEN=235 Y_SEXE=260 Y_EDIT2=284
 e2e_start_xvfb
 e2e_start_app
 W="$E2E_WINDOW"
+read -r X Y _ _ < <(e2e_geometry "$W")
 TODAY="$(date +%d/%m/%Y)"
 
 # Waits for the error box, answers OK and waits for it to go.
@@ -96,7 +97,8 @@ EOF
 # Typed characters and the primary selection's middle-button paste pass the
 # skinfold fields' digit filter one by one; Ctrl+V types a control character
 # the filter drops; the edit menu's "Coller" and Shift+Insert (a key without
-# a character) paste unfiltered, within the length limit of 2. The surname turns to capitals whichever way its text comes.
+# a character) paste unfiltered, within the length limit of 2; a drop from
+# another program is refused. The surname turns to capitals whichever way its text comes.
 enter_by() { # how y text
     case "$1" in
     typed) e2e_key "$W" End; xdotool type --delay 50 "$3" ;;
@@ -104,6 +106,21 @@ enter_by() { # how y text
     menu) e2e_offer clipboard "$3"; e2e_click "$W" 230 "$2" 3; e2e_key "$W" l ;; # "Co&ller"
     shift+insert) e2e_offer clipboard "$3"; e2e_key "$W" End shift+Insert ;;
     primary) e2e_offer primary "$3"; e2e_click "$W" 240 "$2" 2 ;;
+    drop) # from another program, dragged onto the field at a hand's pace:
+        # the drag and drop protocol's messages go back and forth meanwhile
+        "$DRAG_TEXT" "$3" >"$E2E_TMP/drop" 2>/dev/null &
+        local source=$! step
+        e2e_wait_window drag_text >/dev/null
+        xdotool mousemove 40 20 mousedown 1 sleep 0.2
+        for step in 1 2 3 4 5 6 7 8 9 10; do
+            xdotool mousemove $((40 + step * (X + 200 - 40) / 10)) $((20 + step * (Y + $2 - 20) / 10)) sleep 0.1
+        done
+        for step in 1 2 3; do xdotool mousemove $((X + 200 + step)) $((Y + $2)) sleep 0.1; done
+        xdotool mouseup 1
+        # The source ends once the program has taken the text or refused it.
+        e2e_wait_until "the drop over" bash -c "! kill -0 $source 2>/dev/null"
+        wait "$source" || true
+        check "the program refused the drop" test "$(cat "$E2E_TMP/drop")" = refused ;;
     *) fail "no route named $1" ;;
     esac
 }
@@ -123,8 +140,10 @@ Edit2|$Y_EDIT2||menu|4z9|4z
 Edit2|$Y_EDIT2||shift+insert|x7|x7
 Edit2|$Y_EDIT2|6|primary|zz|6
 Edit2|$Y_EDIT2|6|primary|7z|67
+Edit2|$Y_EDIT2|6|drop|12|6
 EditNOM|$Y_NOM||typed|dupont|DUPONT
 EditNOM|$Y_NOM||ctrl+v|martin|MARTIN
 EditNOM|$Y_NOM||menu|léa|LÉA
 EditNOM|$Y_NOM||primary|zoé|ZOÉ
+EditNOM|$Y_NOM|dupont|drop|zz|DUPONT
 EOF
