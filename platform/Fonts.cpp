@@ -35,16 +35,11 @@ void InstallFontSubstitutions()
         QFont::insertSubstitution(QString::fromLatin1(s.family), QString::fromLatin1(s.servedBy));
 }
 
-QString SharedFamily(const QString &family)
+QString ServedFamily(const QString &family)
 {
-    // The first family of the table served by the same font stands for all.
-    for (const Substitution &s : Substitutions) {
-        if (family != QLatin1String(s.family))
-            continue;
-        for (const Substitution &first : Substitutions)
-            if (qstrcmp(first.servedBy, s.servedBy) == 0 && first.stretch == s.stretch && first.ascent == s.ascent)
-                return QString::fromLatin1(first.family);
-    }
+    for (const Substitution &s : Substitutions)
+        if (family == QLatin1String(s.family))
+            return QString::fromLatin1(s.servedBy);
     return family;
 }
 
@@ -59,7 +54,8 @@ int SubstituteStretch(const QString &family)
 int SubstituteAscent(const QFont &font)
 {
     for (const Substitution &s : Substitutions) {
-        if (s.ascent == 0 || font.family() != QLatin1String(s.family))
+        if (s.ascent == 0
+            || (font.family() != QLatin1String(s.family) && font.family() != QLatin1String(s.servedBy)))
             continue;
         const int height = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
         return height * s.ascent / 100;

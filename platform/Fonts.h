@@ -9,16 +9,18 @@ class QString;
 // "MS Sans Serif" -> Liberation Sans. Called once by the application object.
 void InstallFontSubstitutions();
 
-// The family that stands for every family served by the same font in the
-// same way ("MS Sans Serif" -> "Arial"): Qt loads a font, and works out its
-// list of fallback fonts, once per family name and size, so two names for one
-// font would load it twice.
-QString SharedFamily(const QString &family);
+// The installed family that serves a design's family ("Arial" -> "Liberation
+// Sans"). Asked for a family through the substitutions, Qt loads the font and
+// works out its list of fallback fonts under both names, and once more for
+// each design family the same font serves; the windows' fonts name the served
+// family itself.
+QString ServedFamily(const QString &family);
 
 // The horizontal stretch (percent) that makes a substitute as wide as the
 // family it serves; 100 when it needs none.
 int SubstituteStretch(const QString &family);
 
-// The ascent in pixels, a line's top to its baseline, of the family a font
-// names where its substitute's own differs from it; -1 where it does not.
+// The ascent in pixels, a line's top to its baseline, of the design family a
+// font names, or whose served family it names, where the served family's own
+// differs from it; -1 where it does not.
 int SubstituteAscent(const QFont &font);

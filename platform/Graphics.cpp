@@ -24,9 +24,9 @@ QColor ToQColor(TColor color)
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
-static void applyStyles(QFont &font, int styles)
+static void applyStyles(QFont &font, const QString &family, int styles)
 {
-    const int stretch = SubstituteStretch(font.family());
+    const int stretch = SubstituteStretch(family);
     if (stretch != 100)
         font.setStretch(stretch);
     font.setBold(styles & fsBold);
@@ -36,16 +36,16 @@ static void applyStyles(QFont &font, int styles)
 
 QFont PixelFont(const QString &family, int characterHeight, int styles)
 {
-    QFont font(SharedFamily(family));
+    QFont font(ServedFamily(family));
     font.setPixelSize(characterHeight);
-    applyStyles(font, styles);
+    applyStyles(font, family, styles);
     return font;
 }
 
 QFont PointFont(const QString &family, double points, int styles)
 {
-    QFont font(SharedFamily(family));
+    QFont font(family);
     font.setPointSizeF(points);
-    applyStyles(font, styles);
+    applyStyles(font, family, styles);
     return font;
 }

@@ -24,7 +24,8 @@ QColor ToQColor(TColor color);
 
 enum TFontStyle { fsRegular = 0, fsBold = 1, fsItalic = 2, fsUnderline = 4 };
 
-// A font by its character height in pixels, as the screen designs give it.
+// A font by its character height in pixels, as the screen designs give it,
+// naming the installed family that serves the design's (ServedFamily).
 QFont PixelFont(const QString &family, int characterHeight, int styles = fsRegular);
 // A font by its size in points, as the printed sheet gives it.
 QFont PointFont(const QString &family, double points, int styles = fsRegular);
