@@ -113,7 +113,7 @@ private:
     void captureBackground();
     void drawTextPicture(QImage &picture, const QString &text);
     TFaderTiming timing() const;
-    qint64 lastTick() const; // the tick after which the cycle stops, or -1
+    qint64 lastTick() const; // the tick that stops the cycle after its last pass, or -1
     // Sets the state after `ticks` ticks and repaints when it changed.
     void goTo(qint64 ticks);
     // Catches up with the clock and waits for the next tick.
@@ -123,7 +123,7 @@ private:
     Clock clock_;
     bool active_ = false;
     qint64 ticks_ = 0;  // ticks run since activation
-    qint64 origin_ = 0; // the clock's reading at activation
+    qint64 origin_ = 0; // the clock's reading where the cycle's time 0 stands
     int interval_ = StartInterval;
     int index_ = -1;
     QString current_;
