@@ -104,6 +104,7 @@ CUPS_FORWARD(void, ippDelete, (ipp_t * ipp), (ipp))
 CUPS_FORWARD(ipp_attribute_t *, ippFindAttribute, (ipp_t * ipp, const char *name, ipp_tag_t value_tag),
              (ipp, name, value_tag))
 CUPS_FORWARD(ipp_attribute_t *, ippFirstAttribute, (ipp_t * ipp), (ipp))
+CUPS_FORWARD(int, ippGetCount, (ipp_attribute_t * attr), (attr))
 CUPS_FORWARD(ipp_tag_t, ippGetGroupTag, (ipp_attribute_t * attr), (attr))
 CUPS_FORWARD(int, ippGetInteger, (ipp_attribute_t * attr, int element), (attr, element))
 CUPS_FORWARD(const char *, ippGetName, (ipp_attribute_t * attr), (attr))

@@ -95,6 +95,8 @@ public:
         held_ = true;
         heldSocket_ = socketId();
     }
+    // Once the document is answered, any socket serves again.
+    void AnySocket() { held_ = false; }
     bool Dropped() const { return dropped_ || (held_ && socketId() != heldSocket_); }
 
 private:
@@ -261,11 +263,12 @@ bool Exchange::submit(Connection &connection, int &id)
         fail(connection, lastFailure(connection));
         return false;
     }
+    connection.AnySocket();
     return true;
 }
 
-// Only a job the spooler names back with its document, neither cancelled
-// nor aborted, has been handed over.
+// Only a job the spooler names back with its document (no longer waiting
+// for it), neither cancelled nor aborted, has been handed over.
 bool Exchange::verify(Connection &connection, int id)
 {
     char uri[HTTP_MAX_URI];
@@ -275,7 +278,7 @@ bool Exchange::verify(Connection &connection, int id)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    static const char *const wanted[] = {"job-state", "number-of-documents"};
+    static const char *const wanted[] = {"job-state", "job-state-reasons"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
     ipp_t *response = cupsDoRequest(connection.Http(), request, "/");
     const ipp_status_t status = cupsLastError();
@@ -286,11 +289,19 @@ bool Exchange::verify(Connection &connection, int id)
     }
     ipp_attribute_t *state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
     const int jobState = state ? ippGetInteger(state, 0) : 0;
-    ipp_attribute_t *documents = ippFindAttribute(response, "number-of-documents", IPP_TAG_INTEGER);
-    const int documentCount = documents ? ippGetInteger(documents, 0) : 0;
+    // A job still waiting for its document says so among its reasons.
+    bool incoming = false;
+    if (ipp_attribute_t *reasons = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
+        for (int i = 0; i < ippGetCount(reasons); ++i)
+            incoming = incoming || QByteArray(ippGetString(reasons, i, nullptr)) == "job-incoming";
     ippDelete(response);
-    if (!state || documentCount < 1) {
+    if (!state) {
         fail(connection, JobLost);
+        return false;
+    }
+    // A job without its document: the connection broke while it went out.
+    if (incoming) {
+        fail(connection, ConnectionLost);
         return false;
     }
     if (jobState == IPP_JSTATE_CANCELED || jobState == IPP_JSTATE_ABORTED) {
