@@ -350,9 +350,10 @@ void TComboBox::SetItemHeight(int height)
 
 void TComboBox::mousePressEvent(QMouseEvent *event)
 {
-    // The press gave the box the focus, unless the element being left kept
-    // it (a date field refusing its entry): then the list stays closed.
-    if (event->button() == Qt::LeftButton && (focusPolicy() & Qt::ClickFocus) && !hasFocus()) {
+    // The press made the box its window's focus element (the window itself
+    // may not be active yet), unless the element being left kept the focus
+    // (a date field refusing its entry): then the list stays closed.
+    if (event->button() == Qt::LeftButton && (focusPolicy() & Qt::ClickFocus) && window()->focusWidget() != this) {
         event->accept();
         return;
     }

@@ -120,6 +120,7 @@ private slots:
     void check();
     void escapeAfterRefusal_data();
     void escapeAfterRefusal();
+    void listDropsInAnInactiveWindow();
     void leavesInARowReportOnce();
     void errorBoxDoesNotRefuseAgain();
     void escapeRestoresEntryText();
@@ -442,6 +443,21 @@ void TestMaskEdit::escapeAfterRefusal()
     QCoreApplication::processEvents();
     QCOMPARE(w.errors, QStringList{Refused});
     QCOMPARE(w.focused(), w.leftFor(leave == Leave::Enter ? Leave::Tab : leave));
+}
+
+// A click on the list of a window that is not active yet (another window
+// has the focus) drops the list as usual: only a refused leave keeps it shut.
+void TestMaskEdit::listDropsInAnInactiveWindow()
+{
+    DateWindow w;
+    QVERIFY(w.ready());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::mouseClick(w.list, Qt::LeftButton);
+    QTRY_VERIFY(w.list->view()->isVisible());
+    w.list->hidePopup();
 }
 
 void TestMaskEdit::leavesInARowReportOnce()
