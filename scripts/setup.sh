@@ -5,6 +5,9 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${QUOBELIN_BUILD_DIR:-$ROOT/build}"
+# Paths below the checkout are hashed relative to it, so that ccache serves
+# a fresh clone from what another checkout compiled.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 ensure_packages() {
     local wanted missing=()
