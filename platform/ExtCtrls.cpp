@@ -161,7 +161,7 @@ void TImage::Prepare()
     update();
 }
 
-void TImage::paintEvent(QPaintEvent *)
+void TImage::paintEvent(QPaintEvent *event)
 {
     // Moved to a screen of another density: the drawing for that one.
     if (!path_.isEmpty() && drawingScale(devicePixelRatioF()) != pathScale_)
@@ -171,7 +171,16 @@ void TImage::paintEvent(QPaintEvent *)
     QPainter painter(this);
     // Only a screen between two drawing sizes (150 %) scales the picture.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(0, 0, shown_);
+    // Qt's raster engine hands a draw over more than 95 rows to its thread
+    // pool: the first paint of the background would start a thread per
+    // 64 rows and wait for them all, longer than the copy takes here. Bands
+    // of 64 device rows stay on this thread, and a clip changes no pixel.
+    const int band = qMax(1, int(PaintBandDeviceRows / devicePixelRatioF()));
+    const QRect area = event->rect();
+    for (int top = area.top(); top <= area.bottom(); top += band) {
+        painter.setClipRect(QRect(area.left(), top, area.width(), qMin(band, area.bottom() + 1 - top)));
+        painter.drawPixmap(0, 0, shown_);
+    }
 }
 
 void TImage::mousePressEvent(QMouseEvent *event)

@@ -87,6 +87,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // The tallest band of device rows Qt's raster engine copies on the
+    // painting thread itself.
+    static constexpr int PaintBandDeviceRows = 64;
+
     void Prepare();
     QSize pictureSize() const;
 

@@ -35,6 +35,12 @@ QImage buttonPicture(QColor key, QColor glyph)
     return picture;
 }
 
+// The process's threads, as the kernel lists them.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 QImage shot(QWidget &widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -48,6 +54,7 @@ private slots:
     void keyColourSeeThrough_data();
     void keyColourSeeThrough();
     void opaqueAtItsOwnSize();
+    void tallPictureDrawnWholeOnThePaintingThread();
     void loadsPictureFiles_data();
     void loadsPictureFiles();
     void unreadablePictureIsAnError();
@@ -113,6 +120,39 @@ void TestImage::opaqueAtItsOwnSize()
     QCOMPARE(seen.pixelColor(10 + 48, 10), Ground);
     QCOMPARE(seen.pixelColor(10, 10 + 25), Ground);
     QCOMPARE(seen.pixelColor(129, 69), Ground);
+}
+
+// Qt's raster engine hands a draw over more than 95 rows to its thread pool;
+// the picture is drawn in bands instead, which must leave no seam.
+void TestImage::tallPictureDrawnWholeOnThePaintingThread()
+{
+    QImage picture(300, 400, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + 3 * y) % 256));
+    Surface surface(Ground, {320, 420});
+    auto *image = new TImage(&surface);
+    image->SetBounds(0, 0, 300, 400);
+    image->SetPicture(picture);
+    // An opaque element over it, as the windows' fields are, leaves the
+    // picture a clip that is not a rectangle.
+    auto *field = new QWidget(&surface);
+    field->setGeometry(40, 40, 60, 20);
+    field->setAutoFillBackground(true);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    field->setPalette(palette);
+
+    // Into the format of a window's backing store.
+    QImage seen(surface.size(), QImage::Format_RGB32);
+    QThreadPool::globalInstance()->waitForDone();
+    const int before = threadCount();
+    surface.render(&seen);
+    QCOMPARE(threadCount(), before);
+    QImage expected = picture;
+    QPainter(&expected).fillRect(40, 40, 60, 20, Qt::white);
+    QCOMPARE(seen.copy(0, 0, 300, 400), expected);
+    QCOMPARE(seen.pixelColor(300, 399), Ground);
 }
 
 void TestImage::loadsPictureFiles_data()
