@@ -171,10 +171,12 @@ void TImage::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     // Only a screen between two drawing sizes (150 %) scales the picture.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Qt's raster engine hands a draw over more than 95 rows to its thread
-    // pool: the first paint of the background would start a thread per
-    // 64 rows and wait for them all, longer than the copy takes here. Bands
-    // of 64 device rows stay on this thread, and a clip changes no pixel.
+    // Qt's raster engine hands a draw of more than 95 spans to its thread
+    // pool, a span being a row's stretch between the opaque fields drawn
+    // over the picture: the first paint of the main window's background
+    // started eight threads and waited for them all, longer than the copy
+    // takes here. Bands of 16 device rows, with up to five spans a row, stay
+    // on this thread; a clip changes no pixel.
     const int band = qMax(1, int(PaintBandDeviceRows / devicePixelRatioF()));
     const QRect area = event->rect();
     for (int top = area.top(); top <= area.bottom(); top += band) {

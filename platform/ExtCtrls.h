@@ -87,9 +87,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    // The tallest band of device rows Qt's raster engine copies on the
-    // painting thread itself.
-    static constexpr int PaintBandDeviceRows = 64;
+    // Rows of device pixels per band of a picture's paint, few enough that
+    // Qt's raster engine copies a band on the painting thread.
+    static constexpr int PaintBandDeviceRows = 16;
 
     void Prepare();
     QSize pictureSize() const;

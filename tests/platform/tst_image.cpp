@@ -122,7 +122,7 @@ void TestImage::opaqueAtItsOwnSize()
     QCOMPARE(seen.pixelColor(129, 69), Ground);
 }
 
-// Qt's raster engine hands a draw over more than 95 rows to its thread pool;
+// Qt's raster engine hands a draw of more than 95 spans to its thread pool;
 // the picture is drawn in bands instead, which must leave no seam.
 void TestImage::tallPictureDrawnWholeOnThePaintingThread()
 {
@@ -134,14 +134,16 @@ void TestImage::tallPictureDrawnWholeOnThePaintingThread()
     auto *image = new TImage(&surface);
     image->SetBounds(0, 0, 300, 400);
     image->SetPicture(picture);
-    // An opaque element over it, as the windows' fields are, leaves the
-    // picture a clip that is not a rectangle.
-    auto *field = new QWidget(&surface);
-    field->setGeometry(40, 40, 60, 20);
-    field->setAutoFillBackground(true);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    field->setPalette(palette);
+    // Opaque elements over it, four in a row as the windows' fields can be,
+    // leave the picture a clip of five spans on each of their rows.
+    QPalette white;
+    white.setColor(QPalette::Window, Qt::white);
+    for (int left = 20; left < 280; left += 70) {
+        auto *field = new QWidget(&surface);
+        field->setGeometry(left, 40, 50, 60);
+        field->setAutoFillBackground(true);
+        field->setPalette(white);
+    }
 
     // Into the format of a window's backing store.
     QImage seen(surface.size(), QImage::Format_RGB32);
@@ -150,7 +152,10 @@ void TestImage::tallPictureDrawnWholeOnThePaintingThread()
     surface.render(&seen);
     QCOMPARE(threadCount(), before);
     QImage expected = picture;
-    QPainter(&expected).fillRect(40, 40, 60, 20, Qt::white);
+    QPainter fields(&expected);
+    for (int left = 20; left < 280; left += 70)
+        fields.fillRect(left, 40, 50, 60, Qt::white);
+    fields.end();
     QCOMPARE(seen.copy(0, 0, 300, 400), expected);
     QCOMPARE(seen.pixelColor(300, 399), Ground);
 }
