@@ -174,8 +174,8 @@ void TImage::paintEvent(QPaintEvent *event)
     // Qt's raster engine hands a draw of more than 95 spans to its thread
     // pool, a span being a row's stretch between the opaque fields drawn
     // over the picture: the first paint of the main window's background
-    // started eight threads and waited for them all, longer than the copy
-    // takes here. Bands of 16 device rows, with up to five spans a row, stay
+    // started a thread per core, up to eight, and waited for them all,
+    // longer than the copy takes here. Bands of 16 device rows, with up to five spans a row, stay
     // on this thread; a clip changes no pixel.
     const int band = qMax(1, int(PaintBandDeviceRows / devicePixelRatioF()));
     const QRect area = event->rect();
