@@ -9,11 +9,12 @@
 
 #include "AsUrlLabel.h"
 #include "ExtCtrls.h"
-#include "Forms.h"
 #include "Label.h"
 #include "TextFader.h"
 
 namespace {
+
+MainWindowQuery mainWindowOf = nullptr;
 
 bool liesOutsideItsWindow(const QWidget *widget)
 {
@@ -77,7 +78,7 @@ public:
     // knows its main form.
     QAccessible::Role role() const override
     {
-        return Application && Application->MainForm() == widget() ? QAccessible::Window : QAccessible::Dialog;
+        return mainWindowOf && mainWindowOf() == widget() ? QAccessible::Window : QAccessible::Dialog;
     }
 
     int childCount() const override { return int(presented().size()); }
@@ -339,8 +340,9 @@ QAccessibleInterface *layerInterface(const QString &key, QObject *object)
 
 } // namespace
 
-void InstallAccessibility()
+void InstallAccessibility(MainWindowQuery mainWindow)
 {
+    mainWindowOf = mainWindow;
     QAccessible::installFactory(layerInterface);
 }
 
@@ -353,22 +355,4 @@ bool AccessiblyPresented(const QWidget *widget)
     if (const auto *picture = qobject_cast<const TImage *>(widget))
         return picture->OnClick || !picture->accessibleName().isEmpty();
     return true;
-}
-
-void NotifyAccessible(QObject *object, QAccessible::Event change)
-{
-    if (!object || !QAccessible::isActive())
-        return;
-    QAccessibleEvent event(object, change);
-    QAccessible::updateAccessibility(&event);
-}
-
-void RefreshAccessible(QObject *object)
-{
-    // Qt builds interfaces of its own accord, for its events, even before a
-    // client is there: so whether one is listening does not tell.
-    if (!object)
-        return;
-    if (QAccessibleInterface *built = QAccessible::queryAccessibleInterface(object))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(built));
 }

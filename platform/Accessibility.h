@@ -6,26 +6,19 @@
 // follows the line shown, the chart with the shares it shows.
 #pragma once
 
-#include <QAccessible>
-
-class QObject;
 class QWidget;
 
-// Installs the layer's accessible interfaces. Nothing is built until a
-// client asks for an element, so this costs nothing when none is running.
-void InstallAccessibility();
+// The program's main window, or none yet.
+using MainWindowQuery = const QWidget *(*)();
+
+// Installs the layer's accessible interfaces; the main window, asked each
+// time, is read as the program's window and every other one as a dialog.
+// Nothing is built until a client asks for an element, so this costs
+// nothing when none is running.
+void InstallAccessibility(MainWindowQuery mainWindow);
 
 // Whether assistive technology is shown the element. Left out: what lies
 // outside its window, labels with nothing to read, pictures that are only
 // decoration, and the caption of a picture button, which the button itself
 // reads.
 bool AccessiblyPresented(const QWidget *widget);
-
-// Tells a listening client that what it reads of the object changed;
-// nothing when no client listens.
-void NotifyAccessible(QObject *object, QAccessible::Event change);
-
-// Drops what assistive technology was built of the object, so that the next
-// client's question builds it again for the object's present kind (a field
-// made read-only, for instance).
-void RefreshAccessible(QObject *object);

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Accessibility.h"
+#include "AccessibleEvents.h"
 
 namespace {
 

@@ -215,7 +215,7 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&translator_);
     setQuitOnLastWindowClosed(false);
-    InstallAccessibility();
+    InstallAccessibility([]() -> const QWidget * { return Application ? Application->MainForm() : nullptr; });
     connect(this, &QGuiApplication::focusWindowChanged, this, &TApplication::focusWindowChanged);
 }
 

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
-#include "Accessibility.h"
+#include "AccessibleEvents.h"
 
 #include <cmath>
 

@@ -16,7 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QValidator>
 
-#include "Accessibility.h"
+#include "AccessibleEvents.h"
 #include "Dispatch.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <limits>
 #include <utility>
 
-#include "Accessibility.h"
+#include "AccessibleEvents.h"
 
 int FaderTextTop(int areaHeight, int textHeight)
 {
