@@ -9,9 +9,14 @@ BUILD="${QUOBELIN_BUILD_DIR:-$ROOT/build}"
 # a fresh clone from what another checkout compiled.
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
+# ensure_packages LIST...: installs what is missing of the named lists,
+# scripts/packages-LIST ("run": building and running the program; "test":
+# what the tests add).
 ensure_packages() {
-    local wanted missing=()
-    mapfile -t wanted < <(grep -v '^\s*#' "$ROOT/scripts/packages" | sed '/^\s*$/d')
+    local list wanted=() missing=()
+    for list in "$@"; do
+        mapfile -t -O "${#wanted[@]}" wanted < <(sed -e 's/#.*//' -e 's/\s//g' -e '/^$/d' "$ROOT/scripts/packages-$list")
+    done
     for p in "${wanted[@]}"; do
         if [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" != "installed" ]; then
             missing+=("$p")

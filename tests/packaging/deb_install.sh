@@ -17,7 +17,7 @@ mkdir -p "$OUT"
 DEB="$(ls "$OUT"/*.deb | head -1)"
 check "package built" test -f "$DEB"
 
-command -v lintian >/dev/null || fail "lintian is missing (scripts/packages lists it)"
+command -v lintian >/dev/null || fail "lintian is missing (scripts/packages-test lists it)"
 lintian --tag-display-limit 0 -I "$DEB" 2>&1 | grep -v 'running with root privileges' >"$E2E_TMP/lintian.log" || true
 cat "$E2E_TMP/lintian.log"
 check "lintian: no error, no warning" test -z "$(grep -E '^[EW]: ' "$E2E_TMP/lintian.log")"

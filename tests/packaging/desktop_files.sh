@@ -10,7 +10,7 @@ BUILD="$2"
 ID=org.example.quobelin
 
 for tool in desktop-file-validate appstreamcli file; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/packages lists it)"; exit 1; }
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/packages-test lists it)"; exit 1; }
 done
 
 ROOT="$(mktemp -d)"
