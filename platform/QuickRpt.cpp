@@ -16,6 +16,17 @@
 
 namespace {
 
+// The papers, in the order of TQRPaperSize: the size of the document's page,
+// the name the printer is asked for.
+struct Paper {
+    QPageSize::PageSizeId Size;
+    const char *Media;
+};
+constexpr Paper Papers[] = {{QPageSize::A4, "iso_a4_210x297mm"}};
+
+// The paper sources, in the order of TQRBin, by their printer names.
+constexpr const char *PaperSources[] = {"auto"};
+
 // Why a file could not be written, in French, from the system's error.
 QString writeFailure(int error)
 {
@@ -112,7 +123,7 @@ QByteArray TQuickRep::RenderPdf(int resolution) const
         writer.setTitle(ReportTitle);
         // The whole sheet is the drawing area: positions count from the
         // paper's corner, the printer loses what it cannot reach.
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+        writer.setPageLayout(QPageLayout(QPageSize(Papers[Page.PaperSize].Size),
                                          Page.Orientation == poPortrait ? QPageLayout::Portrait
                                                                         : QPageLayout::Landscape,
                                          QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
@@ -142,6 +153,8 @@ TQuickRep::TPrintOutcome TQuickRep::Print()
     job.Copies = PrinterSettings.Copies;
     job.Duplex = PrinterSettings.Duplex;
     job.Portrait = Page.Orientation == poPortrait;
+    job.Media = Papers[Page.PaperSize].Media;
+    job.MediaSource = PaperSources[PrinterSettings.OutputBin];
     job.Document = RenderPdf(TSpooler::Resolution);
     if (job.Document.isEmpty())
         throw EPrinter("Impossible d'imprimer : la page n'a pas pu être produite");

@@ -2,7 +2,9 @@
 // The report kit: a page of printable elements placed in millimetres on one
 // band, painted at any device's resolution and sent straight to the default
 // printer, without preview, dialog or progress window; or, when there is no
-// printer, written to a PDF file.
+// printer, written to a PDF file. A report is one page of one column, and it
+// prints whether or not it has data: it has no settings for columns, page
+// ranges, empty reports or a progress window.
 #pragma once
 
 #include <QByteArray>
@@ -28,26 +30,21 @@ class TQuickRep : public QObject {
 public:
     explicit TQuickRep(QObject *owner = nullptr) : QObject(owner) {}
 
+    // The paper and its orientation make the page, in the PDF document and
+    // in what the printer is asked for.
     struct TQRPage {
         TQRPaperSize PaperSize = A4;
-        double Width = 210.0;  // mm
-        double Length = 297.0; // mm
         TPrinterOrientation Orientation = poPortrait;
-        double TopMargin = 10.0, BottomMargin = 10.0, LeftMargin = 10.0, RightMargin = 10.0;
-        int Columns = 1;
-        double ColumnSpace = 0;
+        double TopMargin = 10.0, BottomMargin = 10.0, LeftMargin = 10.0, RightMargin = 10.0; // mm
     } Page;
 
     struct TQRPrinterSettings {
         int Copies = 1;
         bool Duplex = false;
-        int FirstPage = 0, LastPage = 0; // all pages
-        TQRBin OutputBin = Auto;
+        TQRBin OutputBin = Auto; // the paper source
     } PrinterSettings;
 
     QString ReportTitle; // the print job's name
-    bool PrintIfEmpty = true;
-    bool ShowProgress = false;
 
     std::vector<TQRBand *> Bands() const;
 

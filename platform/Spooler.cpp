@@ -234,8 +234,8 @@ bool Exchange::submit(Connection &connection, int &id)
     int count = 0;
     count = cupsAddOption("copies", QByteArray::number(job.Copies).constData(), count, &options);
     count = cupsAddOption("sides", job.Duplex ? "two-sided-long-edge" : "one-sided", count, &options);
-    count = cupsAddOption("media", "iso_a4_210x297mm", count, &options);
-    count = cupsAddOption("media-source", "auto", count, &options);
+    count = cupsAddOption("media", job.Media.constData(), count, &options);
+    count = cupsAddOption("media-source", job.MediaSource.constData(), count, &options);
     count = cupsAddOption("orientation-requested", job.Portrait ? "3" : "4", count, &options);
     id = cupsCreateJob(connection.Http(), queue, title.constData(), count, options);
     cupsFreeOptions(count, options);

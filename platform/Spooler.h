@@ -24,7 +24,9 @@ struct TSpoolerJob {
     int Copies = 1;
     bool Duplex = false;
     bool Portrait = true;
-    QByteArray Document; // PDF, one A4 page
+    QByteArray Media;       // the paper, by its IPP name (iso_a4_210x297mm)
+    QByteArray MediaSource; // the paper source, by its IPP name (auto)
+    QByteArray Document;    // PDF, one page of that paper
 };
 
 // What became of a job the spooler did not refuse.

@@ -290,8 +290,7 @@ void TestSheet::pageSetup()
 {
     const TQuickReportImage &sheet = *QuickReportImage;
     QCOMPARE(sheet.ReportTitle, QStringLiteral(" Aperçu avant impression"));
-    QCOMPARE(sheet.Page.Width, 210.0);
-    QCOMPARE(sheet.Page.Length, 297.0);
+    QCOMPARE(sheet.Page.PaperSize, A4);
     QCOMPARE(sheet.Page.Orientation, poPortrait);
     for (double margin : {sheet.Page.TopMargin, sheet.Page.BottomMargin, sheet.Page.LeftMargin, sheet.Page.RightMargin})
         QCOMPARE(margin, 10.0);

@@ -134,19 +134,14 @@ TChartSettings SheetChartSettings()
 TQuickReportImage::TQuickReportImage()
 {
     setObjectName(QStringLiteral("QuickReportImage"));
+    // A4 portrait, 210 x 297 mm; one column, printed with no data source and
+    // without a progress window, as every report of the kit is.
     Page.PaperSize = A4;
-    Page.Width = 210.0;
-    Page.Length = 297.0;
     Page.Orientation = poPortrait;
     Page.TopMargin = Page.BottomMargin = Page.LeftMargin = Page.RightMargin = 10.0;
-    Page.Columns = 1;
-    Page.ColumnSpace = 0;
-    PrintIfEmpty = true;
-    ShowProgress = false;
     ReportTitle = QStringLiteral(" Aperçu avant impression");
     PrinterSettings.Copies = 1;
     PrinterSettings.Duplex = false;
-    PrinterSettings.FirstPage = PrinterSettings.LastPage = 0;
     PrinterSettings.OutputBin = Auto;
     Spooler.TimeLimitMs = QUOBELIN_PRINT_TIME_LIMIT * 1000;
 
