@@ -318,7 +318,7 @@ void TForm1::createWindowedElements()
     Edit15->SetColor(clWhite);
 
     // Each field is read by its caption, which is its label.
-    const auto field = [this](auto *edit, int top, TLabel *caption) {
+    const auto field = [](auto *edit, int top, TLabel *caption) {
         edit->setGeometry(FieldLeft, top, FieldWidth, FieldHeight);
         edit->setAccessibleName(caption->Caption());
         caption->SetFocusControl(edit);

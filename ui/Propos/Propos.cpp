@@ -85,7 +85,7 @@ TProposForm::TProposForm()
     Position = poScreenCenter;
     setFont(PixelFont(QString::fromLatin1(design::WindowFontFamily), design::WindowFontHeight));
 
-    const auto caption = [this](auto *label, const CaptionRow &row) {
+    const auto caption = [](auto *label, const CaptionRow &row) {
         label->SetBounds(row.left, row.top, row.width, row.height);
         label->SetCaption(QString::fromUtf8(row.text));
         label->SetFont(PixelFont(Arial, row.pixels, row.styles));
