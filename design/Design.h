@@ -39,4 +39,8 @@ inline constexpr std::uint32_t LinkHoverColor = 8454143;
 inline constexpr double PieRotationAngle = 20;
 inline constexpr int PieExplodeBiggest = 5;
 
+// The main window's pie series, by the name under which the sheet finds it
+// on the main form: the sheet's pie follows it.
+inline constexpr char MainSeriesName[] = "Series1";
+
 } // namespace design

@@ -3,8 +3,9 @@
 
 #include "BuildSettings.h"
 #include "Design.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
 #include "Pictures.h"
-#include "Principal.h"
 
 TQuickReportImage *QuickReportImage = nullptr;
 
@@ -231,16 +232,18 @@ TQuickReportImage::TQuickReportImage()
     for (const LabelRow &row : Credits)
         label(row);
 
-    // The pie follows the main window's series from start-up on; its
-    // settings are the series' own.
+    // The pie follows the main window's series (Form1.Series1) from start-up
+    // on, found on the main form by its name; its settings are the series'
+    // own.
     TPieSeries *series = place(ELEMENT(Series1), new TPieSeries(this));
     chart->SetSeries(series);
     series->RotationAngle = design::PieRotationAngle;
     series->ExplodeBiggest = design::PieExplodeBiggest;
     series->PiePenVisible = true;
     series->PiePenColor = clBlack;
-    if (Form1)
-        series->SetDataSource(Form1->Series1);
+    if (const TForm *mainForm = Application ? Application->MainForm() : nullptr)
+        series->SetDataSource(mainForm->findChild<TPieSeries *>(QString::fromLatin1(design::MainSeriesName),
+                                                                 Qt::FindDirectChildrenOnly));
 
     value(LastValue);
 }

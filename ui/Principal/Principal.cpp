@@ -184,6 +184,7 @@ TForm1::TForm1()
     Position = poScreenCenter;
 
     Series1 = new TPieSeries(this);
+    Series1->setObjectName(QString::fromLatin1(design::MainSeriesName));
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->OnPopup = Bind(this, &TForm1::PopupMenu1Popup);
     PopupMenu = PopupMenu1;
