@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Dialogs.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -20,6 +24,7 @@ void showCentred(QMessageBox &box, QPushButton *defaultButton, QPushButton *esca
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);
     box.setWindowModality(Qt::ApplicationModal);
+    box.setText(BreakableText(box.text()));
     box.adjustSize();
     CentreOnScreen(&box);
     ExecModal(box);
@@ -49,17 +54,110 @@ int MessageDlg(const QString &text, TMsgDlgType type, int)
     return mrCancel;
 }
 
+namespace {
+
+// Qt's save dialog, taking the name typed as one name: Qt's own reads the
+// quotes in it as a list of names ("a" "b"). A name that is a folder, or a
+// link to one, opens that folder with the proposed name; a name that is
+// taken is replaced only once the user agrees.
+class SaveDialog : public QFileDialog {
+public:
+    SaveDialog(const QString &title, const QString &folder, const QString &fileName, const QString &filter,
+               const QString &suffix)
+        : QFileDialog(nullptr, title, folder, filter), fileName_(fileName), suffix_(suffix)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setDefaultSuffix(suffix);
+        setWindowModality(Qt::ApplicationModal);
+        // Opened in the folder, the name typed in: a name that is a folder
+        // would otherwise open it, the name left empty.
+        selectFile(fileName);
+    }
+
+    QString Chosen() const { return chosen_; }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QFileDialog::showEvent(event);
+        if (nameEdit_)
+            return;
+        // The name field and the button of Qt's dialog, by the names its
+        // form gives them; the native dialogs of some desktops have none.
+        nameEdit_ = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
+            saveButton_ = buttons->button(QDialogButtonBox::Save);
+        // Qt disables the button when its reading of the quotes finds no
+        // name (a name ending in a quote); after it, any name may be saved.
+        if (nameEdit_ && saveButton_)
+            connect(nameEdit_, &QLineEdit::textChanged, saveButton_,
+                    [this](const QString &text) { saveButton_->setEnabled(!text.isEmpty()); });
+    }
+
+public:
+    void accept() override
+    {
+        if (!nameEdit_ || !nameEdit_->isVisible()) {
+            QFileDialog::accept();
+            if (result() == QDialog::Accepted && !selectedFiles().isEmpty())
+                chosen_ = selectedFiles().first();
+            return;
+        }
+        const QString typed = nameEdit_->text();
+        if (typed.isEmpty())
+            return;
+        QString path = typed;
+        if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+            path = QDir::homePath() + path.mid(1);
+        path = directory().absoluteFilePath(path);
+        if (openIfFolder(path))
+            return;
+        const QString ending = QLatin1Char('.') + suffix_;
+        if (!path.endsWith(ending, Qt::CaseInsensitive)) {
+            path += ending;
+            if (openIfFolder(path))
+                return;
+        }
+        const QFileInfo info(path);
+        if (info.exists() || info.isSymLink()) {
+            // Qt's own question, in the user's language.
+            const QString question = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                                         .arg(info.fileName());
+            QMessageBox box(QMessageBox::Warning, windowTitle(), BreakableText(question),
+                            QMessageBox::Yes | QMessageBox::No, this);
+            box.setDefaultButton(QMessageBox::No);
+            if (ExecModal(box) != QMessageBox::Yes)
+                return;
+        }
+        chosen_ = path;
+        QDialog::accept();
+    }
+
+private:
+    bool openIfFolder(const QString &path)
+    {
+        if (!QFileInfo(path).isDir())
+            return false;
+        setDirectory(path);
+        nameEdit_->setText(fileName_);
+        return true;
+    }
+
+    QString fileName_, suffix_, chosen_;
+    QLineEdit *nameEdit_ = nullptr;
+    QPushButton *saveButton_ = nullptr;
+};
+
+} // namespace
+
 QString PromptForFileName(const QString &title, const QString &folder, const QString &fileName,
                           const QString &filter, const QString &suffix)
 {
     if (PromptForFileNameHook)
         return PromptForFileNameHook(folder, fileName);
-    QFileDialog dialog(nullptr, title, QDir(folder).filePath(fileName), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(suffix);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    SaveDialog dialog(title, folder, fileName, filter, suffix);
+    if (ExecModal(dialog) != QDialog::Accepted)
         return QString();
-    return dialog.selectedFiles().first();
+    return dialog.Chosen();
 }

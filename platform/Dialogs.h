@@ -22,9 +22,12 @@ int MessageDlg(const QString &text, TMsgDlgType type, int helpContext = 0);
 extern std::function<int(const QString &text)> MessageDlgHook;
 
 // Asks where to save a file: the dialog opens in the folder with the name
-// proposed, shows the files the filter names ("Documents PDF (*.pdf)") and
-// adds the suffix to a name typed without one. Returns the chosen path,
-// empty when the user cancels.
+// proposed and shows the files the filter names ("Documents PDF (*.pdf)").
+// What the user types is one name (or a path), whatever characters it
+// holds; the suffix is added when it does not end with it; the name of a
+// folder, or of a link to one, opens that folder with the proposed name; a
+// file that exists is replaced once the user agrees. Returns the chosen
+// path, empty when the user cancels.
 QString PromptForFileName(const QString &title, const QString &folder, const QString &fileName,
                           const QString &filter, const QString &suffix);
 

@@ -11,6 +11,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWindow>
 
@@ -60,6 +62,38 @@ int ExecModal(QDialog &box)
     if (active && active != &box && active->isVisible())
         active->activateWindow();
     return result;
+}
+
+QString BreakableText(const QString &text)
+{
+    // Words up to this many characters break only at their blanks.
+    constexpr qsizetype LongWord = 40;
+    constexpr char16_t ZeroWidthSpace = 0x200B;
+    QString broken;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype wordStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text.at(i).isSpace())
+            continue;
+        const QString word = text.mid(wordStart, i - wordStart);
+        if (word.size() <= LongWord) {
+            broken += word;
+        } else {
+            characters.setPosition(wordStart);
+            qsizetype from = wordStart;
+            for (qsizetype next = characters.toNextBoundary(); next > 0 && next <= i;
+                 next = characters.toNextBoundary()) {
+                broken += text.mid(from, next - from);
+                if (next < i)
+                    broken += QChar(ZeroWidthSpace);
+                from = next;
+            }
+        }
+        if (i < text.size())
+            broken += text.at(i);
+        wordStart = i + 1;
+    }
+    return broken;
 }
 
 void ReportError(const std::exception_ptr &error)
@@ -128,6 +162,17 @@ void TForm::SetActiveControl(QWidget *control)
 {
     if (control)
         control->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::AddShortCut(const QKeySequence &key, const TNotifyEvent &handler)
+{
+    auto *shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(false);
+    connect(shortcut, &QShortcut::activated, this, [this, handler] {
+        if (!BlockedByModal(this))
+            Dispatch([this, handler] { handler(this); });
+    });
 }
 
 void TForm::showEvent(QShowEvent *event)
@@ -359,7 +404,7 @@ void TApplication::ShowException(const QString &message)
         ErrorBox(Title, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, Title, BreakableText(text), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     ExecModal(box);
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QKeySequence>
 #include <QPointer>
 #include <QString>
 #include <QTranslator>
@@ -49,6 +50,11 @@ int ExecModal(QDialog &box);
 // empty and its last character sorts after '.'.
 QString ErrorDisplayText(const QString &message);
 
+// The text with a break allowed between any two characters of a word too
+// long for a line of a message box (a long file name), so that the box
+// keeps its usual width and shows it whole over several lines.
+QString BreakableText(const QString &text);
+
 enum TPosition { poDesigned, poScreenCenter };
 
 // A window of the program: its elements are children, its handlers are set
@@ -78,6 +84,10 @@ public:
     TPopupMenu *PopupMenu = nullptr;
     // Gives the keyboard focus to an element.
     void SetActiveControl(QWidget *control);
+    // A key that runs the handler from anywhere in the window, through the
+    // error display; nothing while a modal window is up, and a key held
+    // down runs it once.
+    void AddShortCut(const QKeySequence &key, const TNotifyEvent &handler);
 
     // Modal display; returns when the window is closed (hidden).
     int ShowModal();

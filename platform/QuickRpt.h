@@ -70,7 +70,9 @@ public:
     bool Printing() const { return printing_; }
 
     // Writes the page the printer would get into a PDF file, whole or not
-    // at all. Throws EPrinter with the reason when it cannot.
+    // at all; a file it replaces keeps its permissions, a link to a file
+    // stays and the file it names is replaced. Throws EPrinter with the
+    // reason when it cannot.
     void SavePdf(const QString &path) const;
 
     // Hands the pages to the printing system, within its time limit.

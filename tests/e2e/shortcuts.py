@@ -46,10 +46,10 @@ ROWS = [
     ("Ctrl+I shows the About box, the Menu key closes it, nothing recomputed", FOLDS_24, ["ctrl+i"], ABOUT,
      ["Menu"], UNTOUCHED, 0),
     # Under a modal box the window's shortcuts are asleep.
-    ("under the quit question Ctrl+N, F9 and Ctrl+P do nothing", FOLDS_36, ["ctrl+q"], QUIT,
-     ["ctrl+n", "F9", "ctrl+p", "Escape"], UNTOUCHED, 0),
-    ("under the About box Ctrl+N, F9 and Ctrl+P do nothing", FOLDS_24, ["ctrl+i"], ABOUT,
-     ["ctrl+n", "F9", "ctrl+p", "Menu"], UNTOUCHED, 0),
+    ("under the quit question Ctrl+N, F9, Ctrl+P and Ctrl+S do nothing", FOLDS_36, ["ctrl+q"], QUIT,
+     ["ctrl+n", "F9", "ctrl+p", "ctrl+s", "Escape"], UNTOUCHED, 0),
+    ("under the About box Ctrl+N, F9, Ctrl+P and Ctrl+S do nothing", FOLDS_24, ["ctrl+i"], ABOUT,
+     ["ctrl+n", "F9", "ctrl+p", "ctrl+s", "Menu"], UNTOUCHED, 0),
 ]
 
 

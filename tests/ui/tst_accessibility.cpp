@@ -104,6 +104,9 @@ void TestAccessibility::presented_data()
     QTest::newRow("picture button") << "Image3" << int(QAccessible::Button) << "Nouveau" << "Raccourci : Ctrl+N";
     QTest::newRow("another picture button") << "Image8" << int(QAccessible::Button) << "Quitter"
                                             << "Raccourci : Ctrl+Q";
+    // Ctrl+S has no picture of its own: it is read with printing's key.
+    QTest::newRow("print button, with the PDF key") << "Image11" << int(QAccessible::Button) << "Imprimer"
+                                                     << "Raccourci : Ctrl+P ; en PDF : Ctrl+S";
     QTest::newRow("window title") << "Label21" << int(QAccessible::StaticText) << "Calcul de la masse grasse"
                                   << "";
     QTest::newRow("field caption") << "Label7" << int(QAccessible::StaticText) << "Pli tricipital" << "";

@@ -15,6 +15,7 @@
 #include "Pictures.h"
 #include "Propos.h"
 #include "Regions.h"
+#include "SheetFileName.h"
 #include "SysUtils.h"
 
 TForm1 *Form1 = nullptr;
@@ -146,6 +147,8 @@ const CommandKeys Commands[] = {
     {&TForm1::Image7, &TForm1::Label25, {QKeySequence(Qt::CTRL | Qt::Key_I)}},
     {&TForm1::Image8, &TForm1::Label26, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
 };
+
+const QKeySequence SaveSheetPdfKey(Qt::CTRL | Qt::Key_S);
 
 void digitFilter(char16_t &key)
 {
@@ -288,6 +291,11 @@ void TForm1::createPaintedElements()
         (this->*command.caption)->SetFocusControl(this->*command.picture);
         (this->*command.picture)->SetShortCuts(command.keys);
     }
+    // The sheet in PDF has no picture of its own: its key is read with
+    // the print command's.
+    AddShortCut(SaveSheetPdfKey, Bind(this, &TForm1::SaveSheetPdf));
+    Image11->setAccessibleDescription(Image11->accessibleDescription() + QStringLiteral(" ; en PDF : ")
+                                      + SaveSheetPdfKey.toString(QKeySequence::NativeText));
 }
 
 void TForm1::createWindowedElements()
@@ -421,20 +429,7 @@ void TForm1::Image11Click(QObject *)
     if (MessageDlg(QStringLiteral("Imprimer le contenu de la fiche en cours ?         "), mtConfirmation)
         != mrYes)
         return;
-    // The sheet never prints results beside skinfolds they do not belong
-    // to; a computation that fails prints nothing.
-    if (resultsFor_ != inputs())
-        compute();
-    QuickReportImage->QRLabel2->SetCaption(EditNOM->Text());
-    QuickReportImage->QRLabel3->SetCaption(EditPRENOM->Text());
-    QuickReportImage->QRLabel4->SetCaption(EditNAISSANCE->Text());
-    QuickReportImage->QRLabel5->SetCaption(EditEXAMEN->Text());
-    QuickReportImage->QRLabel6->SetCaption(ComboBox1->Text());
-    QuickReportImage->QRLabel7->SetCaption(Edit2->Text());
-    QuickReportImage->QRLabel8->SetCaption(Edit1->Text());
-    QuickReportImage->QRLabel10->SetCaption(Edit5->Text());
-    QuickReportImage->QRLabel12->SetCaption(Edit13->Text());
-    QuickReportImage->QRLabel18->SetCaption(Edit12->Text());
+    fillSheet();
     const TQuickRep::TPrintOutcome printed = QuickReportImage->Print();
     if (printed.Result == TQuickRep::prNoPrinter) {
         offerPdf();
@@ -449,22 +444,50 @@ void TForm1::Image11Click(QObject *)
     }
 }
 
-// With no printer, the same page can go to a PDF file, named after the
-// person and the day of the examination.
+void TForm1::SaveSheetPdf(QObject *)
+{
+    fillSheet();
+    savePdf();
+}
+
+// The ten texts onto the sheet. The sheet never shows results beside
+// skinfolds they do not belong to: a computation that fails ends the
+// command before anything is copied.
+void TForm1::fillSheet()
+{
+    if (resultsFor_ != inputs())
+        compute();
+    QuickReportImage->QRLabel2->SetCaption(EditNOM->Text());
+    QuickReportImage->QRLabel3->SetCaption(EditPRENOM->Text());
+    QuickReportImage->QRLabel4->SetCaption(EditNAISSANCE->Text());
+    QuickReportImage->QRLabel5->SetCaption(EditEXAMEN->Text());
+    QuickReportImage->QRLabel6->SetCaption(ComboBox1->Text());
+    QuickReportImage->QRLabel7->SetCaption(Edit2->Text());
+    QuickReportImage->QRLabel8->SetCaption(Edit1->Text());
+    QuickReportImage->QRLabel10->SetCaption(Edit5->Text());
+    QuickReportImage->QRLabel12->SetCaption(Edit13->Text());
+    QuickReportImage->QRLabel18->SetCaption(Edit12->Text());
+}
+
+// With no printer, the same page can go to a PDF file.
 void TForm1::offerPdf()
 {
     if (MessageDlg(QStringLiteral("Aucune imprimante n'est installée. Enregistrer la fiche en PDF ?"),
                    mtConfirmation)
-        != mrYes)
-        return;
-    QString name = (EditNOM->Text().trimmed() + QLatin1Char(' ') + EditEXAMEN->Text().trimmed()).trimmed();
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    name.replace(QLatin1Char('\\'), QLatin1Char('-'));
+        == mrYes)
+        savePdf();
+}
+
+// The sheet as it stands into a PDF file, proposed in the documents folder
+// under the person's surname and the day of the examination.
+void TForm1::savePdf()
+{
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     const QString path = PromptForFileName(QStringLiteral("Enregistrer la fiche en PDF"), folder,
-                                           name + QStringLiteral(".pdf"), QStringLiteral("Documents PDF (*.pdf)"),
+                                           SheetFileName(EditNOM->Text(), EditEXAMEN->Text()),
+                                           QStringLiteral("Documents PDF (*.pdf)"),
                                            QStringLiteral("pdf"));
     if (!path.isEmpty())
         QuickReportImage->SavePdf(path);

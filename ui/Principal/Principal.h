@@ -8,7 +8,8 @@
 // "Imprimer" makes sure the results belong to the skinfolds and the sex on
 // screen (computing first when they changed), copies ten field texts onto
 // the sheet and prints it; with no printer it offers to save the sheet as
-// a PDF file.
+// a PDF file. Ctrl+S fills the sheet the same way and saves it as a PDF
+// file straight away.
 #pragma once
 
 #include <QString>
@@ -88,6 +89,8 @@ public:
     void Image7Click(QObject *Sender);
     void Image9Click(QObject *Sender);
     void Image11Click(QObject *Sender);
+    // Ctrl+S: the sheet saved as a PDF file, printer or not.
+    void SaveSheetPdf(QObject *Sender);
     void PopupMenu1Popup(QObject *Sender);
     void Edit2KeyPress(QObject *Sender, char16_t &Key);
     void Edit1KeyPress(QObject *Sender, char16_t &Key);
@@ -98,7 +101,9 @@ private:
     void createWindowedElements();
     AssessmentInputs inputs() const;
     void compute();
+    void fillSheet();
     void offerPdf();
+    void savePdf();
 
     // The inputs the results on screen belong to: those of the last
     // computation that succeeded, or those "Nouveau" wrote beside its blank

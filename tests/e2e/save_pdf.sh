@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The sheet saved as a PDF file through the real save dialog, with Ctrl+S,
+# a printer installed (run under cups.sh): the name proposed for each
+# surname, a private file replaced, a link to a folder at the proposed
+# name, a name typed with quotes, a long name in an error box; the results
+# computed first; nothing sent to the spooler.
+source "$E2E_DIR/lib.sh"
+[ -n "${QUOBELIN_CUPS_CAPTURE:-}" ] || fail "run under cups.sh"
+
+export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config"
+DOCS="$HOME/Documents"
+mkdir -p "$DOCS" "$XDG_CONFIG_HOME"
+DIALOG="Enregistrer la fiche en PDF"
+DAY="$(date +%d-%m-%Y)"
+X_FIELD=200 Y_NOM=160 Y_EDIT2=284
+
+e2e_start_xvfb
+e2e_start_app
+W="$E2E_WINDOW"
+
+# What the folder holds, hidden files too, one a line.
+docs() { ls -A "$DOCS"; }
+
+# The surname replaced by the text (through the clipboard: long names
+# type slowly), or emptied.
+set_surname() { # text
+    e2e_click "$W" "$X_FIELD" "$Y_NOM"
+    e2e_key "$W" End shift+Home BackSpace
+    [ -z "$1" ] && return
+    e2e_offer clipboard "$1"
+    e2e_key "$W" ctrl+v
+}
+
+# Ctrl+S, then the save dialog; prints its window id.
+open_dialog() {
+    e2e_key "$W" ctrl+s
+    e2e_wait_window "$DIALOG"
+}
+
+# The window of the title other than the one given: the box a dialog opens.
+other_window() { # title id
+    local id
+    for id in $(quobelin_windows "$1"); do [ "$id" != "$2" ] && { echo "$id"; return 0; }; done
+    return 1
+}
+
+saved_as() { [ -s "$1" ]; }
+wait_saved() { # path
+    e2e_wait_until "the sheet saved as $(basename "$1")" saved_as "$1"
+    e2e_wait_no_window "$DIALOG"
+    pdfinfo "$1" >/dev/null 2>&1 || fail "$(basename "$1") is not a PDF file"
+}
+
+# ---- The name proposed for each surname, saved with Return: the only file
+# in the folder afterwards, nothing hidden beside it.
+while IFS='%' read -r row surname expected; do
+    set_surname "$surname"
+    D="$(open_dialog)"
+    e2e_key "$D" Return
+    wait_saved "$DOCS/$expected"
+    check "$row: saved as '$expected', alone" test "$(docs)" = "$expected"
+    rm -f "$DOCS/$expected"
+done <<ROWS
+quote%O"BRIEN%O-BRIEN $DAY.pdf
+reserved characters%A\\B*?"<>|:%A-B- $DAY.pdf
+leading dots%..CACHE%CACHE $DAY.pdf
+no surname%%Fiche $DAY.pdf
+235 letters%$(printf 'A%.0s' $(seq 235))%$(printf 'A%.0s' $(seq 235)) $DAY.pdf
+118 É%$(printf 'É%.0s' $(seq 118))%$(printf 'É%.0s' $(seq 118)) $DAY.pdf
+ROWS
+set_surname VELMONDE
+NAME="VELMONDE $DAY.pdf"
+
+# ---- Files that are already there. A private file replaced stays private;
+# one a group may read keeps that group.
+while IFS='|' read -r row mode group; do
+    echo "not a sheet" >"$DOCS/$NAME"
+    chmod "$mode" "$DOCS/$NAME"
+    chgrp "$group" "$DOCS/$NAME"
+    D="$(open_dialog)"
+    e2e_key "$D" Return
+    e2e_wait_until "the question whether to replace it" other_window "$DIALOG" "$D" >/dev/null
+    Q="$(other_window "$DIALOG" "$D")"
+    e2e_key "$Q" alt+o # "&Oui"
+    e2e_wait_until "$row: the sheet in its place" bash -c "pdfinfo '$DOCS/$NAME' >/dev/null 2>&1"
+    e2e_wait_no_window "$DIALOG"
+    check "$row: mode $mode and group $group kept" test "$(stat -c '%a %G' "$DOCS/$NAME")" = "$mode $group"
+    check "$row: nothing beside it" test "$(docs)" = "$NAME"
+    rm -f "$DOCS/$NAME"
+done <<ROWS
+replaced 0600 file|600|root
+replaced group file|640|nogroup
+ROWS
+
+# A link to a folder at the proposed name: the dialog opens in the
+# documents folder with the name; Return opens the folder the link leads
+# to, the name kept, and a second Return saves the sheet there.
+mkdir "$E2E_TMP/archives"
+ln -s "$E2E_TMP/archives" "$DOCS/$NAME"
+D="$(open_dialog)"
+e2e_key "$D" Return
+sleep 0.5
+check "link: nothing saved on the first Return" test -z "$(ls -A "$E2E_TMP/archives")"
+e2e_key "$D" Return
+wait_saved "$E2E_TMP/archives/$NAME"
+check "link: still a link" test -L "$DOCS/$NAME"
+check "link: the folder holds the sheet alone" test "$(ls -A "$E2E_TMP/archives")" = "$NAME"
+rm -f "$DOCS/$NAME"
+
+# A name typed with quotes is one name, the suffix added.
+D="$(open_dialog)"
+e2e_key "$D" ctrl+a
+e2e_type "$D" 'Fiche "copie"'
+e2e_key "$D" Return
+wait_saved "$DOCS/Fiche \"copie\".pdf"
+check "typed quotes: one file of that name" test "$(docs)" = 'Fiche "copie".pdf'
+rm -f "$DOCS"/*
+
+# A long name that cannot be saved: the error box keeps a usual width and
+# shows the whole name.
+LONG="$(printf 'B%.0s' $(seq 200))"
+D="$(open_dialog)"
+e2e_key "$D" ctrl+a
+e2e_offer clipboard "$E2E_TMP/absent/$LONG"
+e2e_key "$D" ctrl+v Return
+E="$(e2e_wait_window error)"
+read -r _ _ WIDTH HEIGHT <<<"$(e2e_geometry "$E")"
+echo "error box: ${WIDTH}x${HEIGHT}"
+check "error box of usual width" test "$WIDTH" -le 640
+check "the long name over several lines" test "$HEIGHT" -ge 120
+e2e_key "$E" Return
+e2e_wait_no_window error
+check "nothing written" test -z "$(docs)"
+check "the dialog closed" e2e_no_window "$DIALOG"
+
+# ---- Ctrl+S computes first, as printing does: an edited skinfold is on
+# the saved sheet with its new total; an empty one gives the error and no
+# dialog.
+e2e_click "$W" "$X_FIELD" "$Y_EDIT2"
+e2e_key "$W" End shift+Home BackSpace
+e2e_key "$W" ctrl+s
+E="$(e2e_wait_window error)"
+e2e_key "$E" Return
+e2e_wait_no_window error
+check "empty skinfold: no dialog" e2e_no_window "$DIALOG"
+e2e_click "$W" "$X_FIELD" "$Y_EDIT2"
+xdotool type --delay 50 12
+D="$(open_dialog)"
+e2e_key "$D" Return
+wait_saved "$DOCS/$NAME"
+TEXT="$(pdftotext -layout "$DOCS/$NAME" -)"
+check "edited skinfold on the sheet" grep -qE 'tricipital +12 +mm' <<<"$TEXT"
+check "its new total on the sheet" grep -qE 'Total des plis +30 +mm' <<<"$TEXT"
+
+# ---- Not under a modal box: Ctrl+S in the About box does nothing.
+e2e_key "$W" ctrl+i
+A="$(e2e_wait_window " A propos")"
+e2e_key "$A" ctrl+s Menu
+e2e_wait_no_window " A propos"
+check "no dialog from the About box" e2e_no_window "$DIALOG"
+
+# ---- Nothing went to the printer; the saved sheet is the page a print of
+# the same fields sends, pixel for pixel at 150 dpi.
+check "no job at the spooler" test "$(lpstat -W all -o 2>/dev/null | wc -l)" = 0
+e2e_key "$W" ctrl+p
+Q="$(e2e_wait_window Confirmation)"
+e2e_key "$Q" Return
+e2e_wait_until "the printed job" bash -c "ls '$QUOBELIN_CUPS_CAPTURE'/*.pdf >/dev/null 2>&1"
+JOB="$(ls "$QUOBELIN_CUPS_CAPTURE"/*.pdf | head -1)"
+pdftoppm -r 150 -png "$DOCS/$NAME" "$E2E_TMP/saved"
+pdftoppm -r 150 -png "$JOB" "$E2E_TMP/printed"
+check "saved page pixel-identical to the printed one" \
+    test "$(compare -metric AE "$E2E_TMP/saved-1.png" "$E2E_TMP/printed-1.png" null: 2>&1)" = 0
+check "program still running" e2e_app_alive
+check "no error box at the end" test -z "$(quobelin_windows error)"
