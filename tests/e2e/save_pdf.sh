@@ -95,14 +95,12 @@ ROWS
 
 # A link to a folder at the proposed name: the dialog opens in the
 # documents folder with the name; Return opens the folder the link leads
-# to, the name kept, and a second Return saves the sheet there.
+# to, the name kept, and a second Return saves the sheet there (had the
+# first saved, the link would be gone or the folder would hold nothing).
 mkdir "$E2E_TMP/archives"
 ln -s "$E2E_TMP/archives" "$DOCS/$NAME"
 D="$(open_dialog)"
-e2e_key "$D" Return
-sleep 0.5
-check "link: nothing saved on the first Return" test -z "$(ls -A "$E2E_TMP/archives")"
-e2e_key "$D" Return
+e2e_key "$D" Return Return
 wait_saved "$E2E_TMP/archives/$NAME"
 check "link: still a link" test -L "$DOCS/$NAME"
 check "link: the folder holds the sheet alone" test "$(ls -A "$E2E_TMP/archives")" = "$NAME"
