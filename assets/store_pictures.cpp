@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Run by the build: decodes each picture once and writes its pixels, as the
 // image reader gives them, to <output-folder>/<file name>.pixels for the
-// program to show without a decoder. A picture that does not decode, or
-// decodes with a warning (a truncated JPEG still gives an image), fails the
-// build.
-//   store_pictures <output-folder> <picture>...
+// program to show without a decoder; the pictures after --check are only
+// decoded. A picture that does not decode, or decodes with a warning (a
+// truncated JPEG still gives an image), fails the build.
+//   store_pictures <output-folder> <picture>... [--check <picture>...]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -33,14 +33,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() < 3) {
-        std::fprintf(stderr, "usage: store_pictures <output-folder> <picture>...\n");
+        std::fprintf(stderr, "usage: store_pictures <output-folder> <picture>... [--check <picture>...]\n");
         return 2;
     }
     const QDir output(arguments.at(1));
     if (!output.mkpath(QStringLiteral(".")))
         return 1;
     qInstallMessageHandler(noteWarning);
+    bool store = true;
     for (const QString &path : arguments.mid(2)) {
+        if (path == QLatin1String("--check")) {
+            store = false;
+            continue;
+        }
         warned = false;
         QImageReader reader(path);
         const QImage image = reader.read();
@@ -49,6 +54,8 @@ int main(int argc, char **argv)
                          qPrintable(image.isNull() ? reader.errorString() : QStringLiteral("decoded with warnings")));
             return 1;
         }
+        if (!store)
+            continue;
         const QByteArray stored = StoredPicture::Store(image);
         // The stored bytes must give back the same picture.
         const QImage back = StoredPicture::Wrap(reinterpret_cast<const uchar *>(stored.constData()), stored.size());

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QResource>
 #include <QShortcut>
+#include <QShowEvent>
 
 #include <stdexcept>
 
@@ -54,18 +55,38 @@ QImage ReadPicture(const QString &path)
     return picture;
 }
 
+namespace {
+
+// The file a screen of that ratio shows for path, and its drawing scale.
+QString fileForScreen(const QString &path, qreal devicePixelRatio, int &scale)
+{
+    scale = drawingScale(devicePixelRatio);
+    if (scale == 2) {
+        const QString file = doubleSizePath(path);
+        if (QFile::exists(file) || QFile::exists(StoredPicture::PathFor(file)))
+            return file;
+        scale = 1;
+    }
+    return path;
+}
+
+// A compiled-in picture without a decoded copy is decoded when it is first
+// shown: the build has decoded it once already, and start-up loads no
+// decoder for a picture it does not show.
+bool decodedWhenShown(const QString &path, qreal devicePixelRatio)
+{
+    int scale = 1;
+    const QString file = fileForScreen(path, devicePixelRatio, scale);
+    return file.startsWith(QLatin1String(":/")) && QFile::exists(file)
+        && !QResource(StoredPicture::PathFor(file)).isValid();
+}
+
+} // namespace
+
 QPixmap PictureForScreen(const QString &path, qreal devicePixelRatio)
 {
-    int scale = drawingScale(devicePixelRatio);
-    QString file = path;
-    if (scale == 2) {
-        file = doubleSizePath(path);
-        if (!QFile::exists(file) && !QFile::exists(StoredPicture::PathFor(file))) {
-            file = path;
-            scale = 1;
-        }
-    }
-    QImage picture = ReadPicture(file);
+    int scale = 1;
+    QImage picture = ReadPicture(fileForScreen(path, devicePixelRatio, scale));
     picture.setDevicePixelRatio(scale);
     return QPixmap::fromImage(std::move(picture));
 }
@@ -77,9 +98,10 @@ TImage::TImage(QWidget *parent) : QWidget(parent)
 
 void TImage::SetPicture(const QString &path)
 {
-    picture_ = PictureForScreen(path, devicePixelRatioF());
     path_ = path;
     pathScale_ = drawingScale(devicePixelRatioF());
+    unread_ = decodedWhenShown(path, devicePixelRatioF());
+    picture_ = unread_ ? QPixmap() : PictureForScreen(path, devicePixelRatioF());
     Prepare();
 }
 
@@ -87,12 +109,27 @@ void TImage::SetPicture(const QImage &picture)
 {
     picture_ = QPixmap::fromImage(picture);
     path_.clear();
+    unread_ = false;
     Prepare();
+}
+
+const QPixmap &TImage::picture() const
+{
+    if (unread_) {
+        unread_ = false;
+        picture_ = PictureForScreen(path_, devicePixelRatioF());
+    }
+    return picture_;
+}
+
+QImage TImage::Picture() const
+{
+    return picture().toImage();
 }
 
 QSize TImage::pictureSize() const
 {
-    return picture_.deviceIndependentSize().toSize();
+    return picture().deviceIndependentSize().toSize();
 }
 
 void TImage::SetTransparent(bool transparent)
@@ -103,23 +140,23 @@ void TImage::SetTransparent(bool transparent)
 
 QColor TImage::TransparentColor() const
 {
-    if (picture_.isNull())
+    if (picture().isNull())
         return {};
-    const QImage picture = picture_.toImage();
-    return picture.pixelColor(0, picture.height() - 1);
+    const QImage image = picture().toImage();
+    return image.pixelColor(0, image.height() - 1);
 }
 
 void TImage::SetAutoSize(bool autoSize)
 {
     autoSize_ = autoSize;
-    if (autoSize_ && !picture_.isNull())
+    if (autoSize_ && !picture().isNull())
         resize(pictureSize());
 }
 
 void TImage::SetBounds(int left, int top, int width, int height)
 {
     setGeometry(left, top, width, height);
-    if (autoSize_ && !picture_.isNull())
+    if (autoSize_ && !picture().isNull())
         resize(pictureSize());
 }
 
@@ -138,10 +175,23 @@ void TImage::SetCursor(TCursor cursor)
     }
 }
 
-// Decodes the picture for drawing once, here, rather than on every paint.
+// The picture as it is drawn is made once per change of picture or mode, on
+// its first paint.
 void TImage::Prepare()
 {
-    if (picture_.isNull()) {
+    shownMade_ = false;
+    shown_ = QPixmap();
+    if (autoSize_ && !picture().isNull())
+        resize(pictureSize());
+    update();
+}
+
+const QPixmap &TImage::shown()
+{
+    if (shownMade_)
+        return shown_;
+    shownMade_ = true;
+    if (picture().isNull()) {
         shown_ = QPixmap();
     } else if (!transparent_) {
         shown_ = picture_;
@@ -156,9 +206,17 @@ void TImage::Prepare()
         }
         shown_ = QPixmap::fromImage(keyed);
     }
-    if (autoSize_ && !picture_.isNull())
-        resize(pictureSize());
-    update();
+    return shown_;
+}
+
+// A picture decoded when shown is read here, before its first paint; one
+// that fails is reported by the error display, once, and leaves the element
+// empty.
+void TImage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (unread_)
+        Dispatch([this] { picture(); });
 }
 
 void TImage::paintEvent(QPaintEvent *event)
@@ -166,7 +224,9 @@ void TImage::paintEvent(QPaintEvent *event)
     // Moved to a screen of another density: the drawing for that one.
     if (!path_.isEmpty() && drawingScale(devicePixelRatioF()) != pathScale_)
         SetPicture(path_);
-    if (shown_.isNull())
+    if (unread_) // painted without being shown, as a grab does
+        Dispatch([this] { picture(); });
+    if (shown().isNull())
         return;
     QPainter painter(this);
     // Only a screen between two drawing sizes (150 %) scales the picture.

@@ -44,11 +44,13 @@ public:
     // Loads a JPEG, PNG or BMP picture, from a resource path or a file,
     // drawn for the screen the element is on (PictureForScreen); it is read
     // again if the element moves to a screen of another density. A picture
-    // that cannot be read is an error, not an empty element.
+    // that cannot be read is an error, not an empty element. A compiled-in
+    // picture without a decoded copy (see ReadPicture) is read when the
+    // element is first shown or asked for its picture.
     void SetPicture(const QString &path);
     void SetPicture(const QImage &picture);
     // The picture as drawn, with its device pixel ratio.
-    QImage Picture() const { return picture_.toImage(); }
+    QImage Picture() const;
 
     // See-through: the colour of the picture's bottom-left pixel is not
     // drawn, whatever lies beneath shows there.
@@ -81,6 +83,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -92,15 +95,20 @@ private:
     static constexpr int PaintBandDeviceRows = 16;
 
     void Prepare();
+    const QPixmap &picture() const;
+    const QPixmap &shown();
     QSize pictureSize() const;
 
-    QPixmap picture_;
+    // Empty while unread_: a picture read on first use.
+    mutable QPixmap picture_;
+    mutable bool unread_ = false;
     // The file the picture came from, empty for one given as an image, and
     // the drawing scale it was read for.
     QString path_;
     int pathScale_ = 1;
     // The picture as it is drawn, made once per change of picture or mode.
     QPixmap shown_;
+    bool shownMade_ = false;
     bool transparent_ = false;
     bool autoSize_ = false;
     TLeftClick click_;

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPicture>
 
+#include "ExtCtrls.h"
+
 #include <algorithm>
 
 QPointF TQRDeviceMap::ToDevice(const QPointF &mm) const
@@ -70,10 +72,23 @@ void TQRShape::Print(const TQRCanvas &canvas) const
     painter.restore();
 }
 
+void TQRImage::SetPicture(const QString &path)
+{
+    path_ = path;
+    picture_ = QImage();
+}
+
+const QImage &TQRImage::Picture() const
+{
+    if (picture_.isNull() && !path_.isEmpty())
+        picture_ = ReadPicture(path_);
+    return picture_;
+}
+
 QRectF TQRImage::PictureBounds() const
 {
-    const QSizeF size(Picture.width() * TQRDeviceMap::MillimetresPerInch / ScreenDpi,
-                      Picture.height() * TQRDeviceMap::MillimetresPerInch / ScreenDpi);
+    const QSizeF size(Picture().width() * TQRDeviceMap::MillimetresPerInch / ScreenDpi,
+                      Picture().height() * TQRDeviceMap::MillimetresPerInch / ScreenDpi);
     QRectF placed(Bounds.topLeft(), size);
     if (Center)
         placed.moveCenter(Bounds.center());
@@ -82,12 +97,12 @@ QRectF TQRImage::PictureBounds() const
 
 void TQRImage::Print(const TQRCanvas &canvas) const
 {
-    if (Picture.isNull())
+    if (Picture().isNull())
         return;
     QPainter &painter = canvas.Painter;
     painter.save();
     painter.setClipRect(canvas.DeviceRect(Bounds), Qt::IntersectClip);
-    painter.drawImage(canvas.DeviceRect(PictureBounds()), Picture);
+    painter.drawImage(canvas.DeviceRect(PictureBounds()), Picture());
     painter.restore();
 }
 

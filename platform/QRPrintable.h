@@ -115,7 +115,10 @@ class TQRImage : public TQRPrintable {
 public:
     explicit TQRImage(TQRBand *band) : TQRPrintable(band) {}
 
-    QImage Picture;
+    // The picture at path (ReadPicture), read when it is first printed or
+    // asked for; one that cannot be read is an error then.
+    void SetPicture(const QString &path);
+    const QImage &Picture() const;
     bool Center = true;
 
     // The picture's place in band millimetres.
@@ -123,6 +126,10 @@ public:
     void Print(const TQRCanvas &canvas) const override;
 
     static constexpr double ScreenDpi = 96;
+
+private:
+    QString path_;
+    mutable QImage picture_;
 };
 
 // The chart a chart box prints: one pie series drawn by the chart routine.

@@ -21,6 +21,24 @@
 
 namespace {
 
+// The image decoders the process has loaded: Qt's plugins and the libraries
+// they bring.
+QStringList loadedDecoders()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no /proc/self/maps)")};
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const int slash = int(line.indexOf('/'));
+        const QString file = slash < 0 ? QString() : QString::fromLocal8Bit(line.mid(slash));
+        if ((file.contains(QLatin1String("/imageformats/")) || file.contains(QLatin1String("libjpeg")))
+            && !found.contains(file))
+            found << file;
+    }
+    return found;
+}
+
 // A form whose construction fails the way the test asks.
 class TFailingForm : public TForm {
 public:
@@ -195,6 +213,7 @@ void TestStartup::normalRun()
     bool mainWindowShown = false;
     QString total;
     QString windowName, caption;
+    QStringList decoders;
     const auto createObjects = [&] {
         Startup::CreateProgramObjects();
         QObject::connect(ProposForm, &QObject::destroyed, [&] { destroyed << QStringLiteral("ProposForm"); });
@@ -209,6 +228,7 @@ void TestStartup::normalRun()
             total = Form1->Edit13->Text();
             windowName = Form1->windowHandle()->title();
             caption = Form1->Caption();
+            decoders = loadedDecoders();
             Application->Terminate();
         });
     };
@@ -220,6 +240,11 @@ void TestStartup::normalRun()
     // form keeps its own caption.
     QCOMPARE(windowName, Application->Title);
     QVERIFY2(caption.startsWith(QLatin1String("QUOBelin Version 2.0 ")), qPrintable(caption));
+    // At 100 % the main window shows its pictures from their decoded copies,
+    // and the About box and the sheet read theirs when they are first shown:
+    // start-up loads no image decoder.
+    if (Form1->devicePixelRatioF() == 1)
+        QVERIFY2(decoders.isEmpty(), qPrintable(decoders.join(QLatin1String(", "))));
     QCOMPARE(destroyed, (QStringList{QStringLiteral("ProposForm"), QStringLiteral("QuickReportImage"),
                                      QStringLiteral("Form1")}));
 }

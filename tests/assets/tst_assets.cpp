@@ -248,17 +248,15 @@ void TestAssets::doubleSizeMatches()
     QVERIFY2(total / pixels <= 12, qPrintable(QStringLiteral("mean difference %1").arg(total / pixels)));
 }
 
-// Each picture is also stored decoded, as the program shows it: the same
-// pixels, format and colours as decoding the picture gives, and the
-// checksum the build wrote.
+// The main window's pictures at 100 % and the icon are also stored decoded,
+// as the program shows them: the same pixels, format and colours as
+// decoding the picture gives, and the checksum the build wrote.
 void TestAssets::storedDecoded_data()
 {
     QTest::addColumn<QString>("path");
-    for (const char *path : ScreenPictures) {
-        QTest::newRow(path) << QString::fromLatin1(path);
-        QTest::newRow(qPrintable(doubleSize(QString::fromLatin1(path)))) << doubleSize(QString::fromLatin1(path));
-    }
-    for (const char *path : {Pictures::Banner, Pictures::Icon32, Pictures::Icon128})
+    for (const char *path : {Pictures::Background, Pictures::Nouveau, Pictures::Calculer, Pictures::Imprimer,
+                             Pictures::APropos, Pictures::Quitter, Pictures::Logo, Pictures::Icon32,
+                             Pictures::Icon128})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 
@@ -269,6 +267,8 @@ void TestAssets::storedDecoded()
     QVERIFY2(stored.isValid(), "no stored copy among the resources");
     QCOMPARE(stored.compressionAlgorithm(), QResource::NoCompression);
     StoredPicture::Header header;
+    // Its pixels, wrapped where they lie, aligned as QImage needs them.
+    QCOMPARE(quintptr(stored.data() + sizeof header) % 4, quintptr(0));
     QImage image = StoredPicture::Wrap(stored.data(), stored.size(), &header);
     QVERIFY(!image.isNull());
     const QImage decoded = load(qPrintable(path));

@@ -410,7 +410,7 @@ void TestSheet::elementsInsidePageAndApart()
 void TestSheet::bannerAtItsOwnSize()
 {
     const TQRImage *banner = QuickReportImage->QRImage1;
-    QCOMPARE(banner->Picture.size(), QSize(140, 1044));
+    QCOMPARE(banner->Picture().size(), QSize(140, 1044));
     const QRectF placed = banner->PictureBounds();
     QVERIFY(qAbs(placed.width() - 37.04) < 0.006); // the millimetres are rounded to 0.01
     QVERIFY(qAbs(placed.height() - 276.23) < 0.006);

@@ -191,7 +191,7 @@ TQuickReportImage::TQuickReportImage()
 
     TQRImage *banner = place(ELEMENT(QRImage1), new TQRImage(band));
     banner->Bounds = QRectF(0, 0, 37.57, 285.49);
-    banner->Picture = ReadPicture(QString::fromLatin1(Pictures::Banner));
+    banner->SetPicture(QString::fromLatin1(Pictures::Banner));
     banner->Center = true;
 
     rule(RuleAboveTitle);
