@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "ExtCtrls.h"
 #include "Fonts.h"
 
 namespace {
@@ -108,7 +109,7 @@ void TLabel::SetFont(const QFont &font)
 void TLabel::SetFontColor(TColor color)
 {
     fontColor_ = color;
-    update();
+    Restyled();
 }
 
 void TLabel::SetAlignment(TAlignment alignment)
@@ -120,7 +121,7 @@ void TLabel::SetAlignment(TAlignment alignment)
 void TLabel::SetLayout(TTextLayout layout)
 {
     layout_ = layout;
-    update();
+    Restyled();
 }
 
 void TLabel::SetWordWrap(bool wordWrap)
@@ -141,9 +142,21 @@ void TLabel::SetBounds(int left, int top, int width, int height)
     AdjustBounds();
 }
 
+void TLabel::SetCaptionPicture(const QString &path)
+{
+    captionPicture_ = PictureForScreen(path, devicePixelRatioF());
+    update();
+}
+
 void TLabel::Changed()
 {
     AdjustBounds();
+    Restyled();
+}
+
+void TLabel::Restyled()
+{
+    captionPicture_ = QPixmap();
     update();
 }
 
@@ -225,6 +238,11 @@ void TLabel::DrawCaption(QPainter &painter, const QVector<CaptionLine> &lines)
 void TLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (!captionPicture_.isNull() && captionPicture_.devicePixelRatio() == devicePixelRatioF()
+        && captionPicture_.deviceIndependentSize() == QSizeF(size())) {
+        painter.drawPixmap(0, 0, captionPicture_);
+        return;
+    }
     painter.setFont(font());
     DrawCaption(painter, CaptionLayout());
 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QPixmap>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,13 @@ public:
 
     void SetBounds(int left, int top, int width, int height);
 
+    // The label as the build drew it over what lies beneath it (a picture
+    // path, see ReadPicture), shown in place of the drawn caption on a
+    // screen of the picture's pixel ratio when it fills the label: the font
+    // of a title is then never loaded. Set it last; any change of the
+    // caption or its look drops it.
+    void SetCaptionPicture(const QString &path);
+
     // The element the label names: assistive technology reads the label as
     // its label. A picture named by a label reads the caption itself.
     QWidget *FocusControl() const { return buddy(); }
@@ -77,6 +85,8 @@ protected:
                    QPoint offset = {}) const;
     // Re-applies the automatic size after a setting changed, then repaints.
     void Changed();
+    // Repaints after a change of the caption's look.
+    void Restyled();
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -89,6 +99,7 @@ private:
     void AdjustBounds();
 
     QString caption_;
+    QPixmap captionPicture_;
     TColor fontColor_ = clWindowText;
     TAlignment alignment_ = taLeftJustify;
     TTextLayout layout_ = tlTop;

@@ -20,7 +20,7 @@ void TLabel3D::SetShadowSize(int size)
 void TLabel3D::SetShadowColor(TColor color)
 {
     shadowColor_ = color;
-    update();
+    Restyled();
 }
 
 // The shadow needs its offset of room right of and below the caption.

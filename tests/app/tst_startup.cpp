@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -21,9 +22,8 @@
 
 namespace {
 
-// The image decoders the process has loaded: Qt's plugins and the libraries
-// they bring.
-QStringList loadedDecoders()
+// The files mapped into the process whose path holds one of the parts.
+QStringList mappedFiles(const QStringList &parts)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
@@ -32,8 +32,9 @@ QStringList loadedDecoders()
     for (const QByteArray &line : maps.readAll().split('\n')) {
         const int slash = int(line.indexOf('/'));
         const QString file = slash < 0 ? QString() : QString::fromLocal8Bit(line.mid(slash));
-        if ((file.contains(QLatin1String("/imageformats/")) || file.contains(QLatin1String("libjpeg")))
-            && !found.contains(file))
+        const bool wanted = std::any_of(parts.begin(), parts.end(),
+                                        [&file](const QString &part) { return file.contains(part); });
+        if (wanted && !found.contains(file))
             found << file;
     }
     return found;
@@ -213,7 +214,7 @@ void TestStartup::normalRun()
     bool mainWindowShown = false;
     QString total;
     QString windowName, caption;
-    QStringList decoders;
+    QStringList decoders, titleFonts;
     const auto createObjects = [&] {
         Startup::CreateProgramObjects();
         QObject::connect(ProposForm, &QObject::destroyed, [&] { destroyed << QStringLiteral("ProposForm"); });
@@ -228,7 +229,8 @@ void TestStartup::normalRun()
             total = Form1->Edit13->Text();
             windowName = Form1->windowHandle()->title();
             caption = Form1->Caption();
-            decoders = loadedDecoders();
+            decoders = mappedFiles({QStringLiteral("/imageformats/"), QStringLiteral("libjpeg")});
+            titleFonts = mappedFiles({QStringLiteral("Bookman")});
             Application->Terminate();
         });
     };
@@ -242,9 +244,12 @@ void TestStartup::normalRun()
     QVERIFY2(caption.startsWith(QLatin1String("QUOBelin Version 2.0 ")), qPrintable(caption));
     // At 100 % the main window shows its pictures from their decoded copies,
     // and the About box and the sheet read theirs when they are first shown:
-    // start-up loads no image decoder.
-    if (Form1->devicePixelRatioF() == 1)
+    // start-up loads no image decoder. The title is a picture the build drew:
+    // its font is not loaded.
+    if (Form1->devicePixelRatioF() == 1) {
         QVERIFY2(decoders.isEmpty(), qPrintable(decoders.join(QLatin1String(", "))));
+        QVERIFY2(titleFonts.isEmpty(), qPrintable(titleFonts.join(QLatin1String(", "))));
+    }
     QCOMPARE(destroyed, (QStringList{QStringLiteral("ProposForm"), QStringLiteral("QuickReportImage"),
                                      QStringLiteral("Form1")}));
 }

@@ -17,6 +17,7 @@
 #include "Regions.h"
 #include "SheetFileName.h"
 #include "SysUtils.h"
+#include "Title.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -232,14 +233,8 @@ void TForm1::createPaintedElements()
     Image5 = picture(Pictures::Background, 0, 0, design::MainWidth, design::MainHeight);
 
     Label3D4 = new TLabel3D(this);
-    Label3D4->SetBounds(28, 14, 309, 83);
-    Label3D4->SetCaption(QStringLiteral("QUOBelin"));
-    Label3D4->SetFont(PixelFont(QStringLiteral("Bookman Old Style"), 64, fsBold));
-    Label3D4->SetFontColor(clWhite);
-    Label3D4->SetWordWrap(true);
-    Label3D4->SetBevel(bvShadow);
-    Label3D4->SetShadowSize(3);
-    Label3D4->SetShadowColor(clBlack);
+    title::SetUp(*Label3D4);
+    Label3D4->SetCaptionPicture(QString::fromLatin1(title::Picture));
 
     Label21 = new TLabel(this);
     Label21->SetBounds(30, 92, 283, 33);
