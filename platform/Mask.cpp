@@ -365,6 +365,70 @@ const QWidget *owningWindow(const QWidget *widget)
 
 } // namespace
 
+// The rest of a mouse gesture whose press a date field refused as a leave.
+// Its press, its moves with a button held, its release and the context menu
+// it asks for are held back from every element of the field's window but the
+// field: the element under the pointer stays as it was (a middle-button
+// release would paste into it). It ends with the last button's release, a
+// move with no button held, or a press that no leave refused.
+class TMaskEdit::RefusedGesture : public QObject {
+public:
+    explicit RefusedGesture(TMaskEdit *field) : QObject(field), field_(field) { qApp->installEventFilter(this); }
+
+    bool Holding() const { return holding_; }
+    // Every press that tries to leave is refused anew and held back.
+    void Refused() { pressRefused_ = true; }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove
+            && type != QEvent::MouseButtonRelease && type != QEvent::ContextMenu)
+            return false;
+        const QWidget *widget = receiver->isWidgetType() ? static_cast<QWidget *>(receiver) : nullptr;
+        if (!widget || widget == field_ || widget->window() != field_->window())
+            return false;
+        // The context menu of the release that ended the gesture comes after
+        // it, on window systems that ask for it on release.
+        if (type == QEvent::ContextMenu)
+            return true;
+        if (!holding_)
+            return false;
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (pressRefused_) {
+                pressRefused_ = false;
+                return true;
+            }
+            end();
+            return false;
+        case QEvent::MouseMove:
+            if (mouse->buttons() != Qt::NoButton)
+                return true;
+            end();
+            return false;
+        default: // the release
+            if (mouse->buttons() == Qt::NoButton)
+                end();
+            return true;
+        }
+    }
+
+private:
+    void end()
+    {
+        holding_ = false;
+        deleteLater();
+    }
+
+    TMaskEdit *field_;
+    bool holding_ = true;
+    bool pressRefused_ = true;
+};
+
 void TMaskEdit::focusOutEvent(QFocusEvent *event)
 {
     TCustomEdit::focusOutEvent(event);
@@ -390,6 +454,12 @@ void TMaskEdit::focusOutEvent(QFocusEvent *event)
         setFocus(Qt::OtherFocusReason);
         deselect();
         setCursorPosition(unfilled);
+        if (reason == Qt::MouseFocusReason) {
+            if (refusedGesture_ && refusedGesture_->Holding())
+                refusedGesture_->Refused();
+            else
+                refusedGesture_ = new RefusedGesture(this);
+        }
         if (!reportPending_) {
             reportPending_ = true;
             QTimer::singleShot(0, this, [this] {

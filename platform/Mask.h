@@ -2,6 +2,7 @@
 // The masked edit field over an edit mask (EditMask.h).
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -30,8 +31,9 @@ public:
 // Leaving the field for another element of its window, or Enter in it, after
 // an edit that leaves a required position unfilled beeps, keeps the focus in
 // the field with the caret on that position, and shows SMaskEditErr on the
-// application's error display. Escape after an edit restores the text the
-// field had when the focus entered it.
+// application's error display; when a mouse press was the leave, the rest of
+// its gesture reaches no other element. Escape after an edit restores the
+// text the field had when the focus entered it.
 class TMaskEdit : public TCustomEdit {
     Q_OBJECT
 public:
@@ -103,4 +105,6 @@ private:
     bool reportPending_ = false;
     int stepCaret_ = -1;   // where the caret stopped after stepping over literals
     QString stepped_;      // the literals it stepped over, not yet typed
+    class RefusedGesture;
+    QPointer<RefusedGesture> refusedGesture_;
 };

@@ -7,7 +7,7 @@
 source "$E2E_DIR/lib.sh"
 
 X_FIELD=200 # the fields' left part, in window coordinates
-Y_NOM=160 Y_PRENOM=185 Y_NAISSANCE=210 Y_EXAMEN=235 Y_SEXE=260 Y_EDIT2=284
+Y_NOM=160 Y_PRENOM=185 Y_NAISSANCE=210 Y_EXAMEN=235 Y_SEXE=260 Y_EDIT2=284 Y_EDIT5=334
 
 e2e_start_xvfb
 e2e_start_app
@@ -32,7 +32,7 @@ expect_left() { # description
     check "$1: no error box" e2e_no_window error
 }
 
-leave_by() { # how
+leave_by() { # how [y of the field it aims at]
     case "$1" in
     tab) e2e_key "$W" Tab ;;
     shift+tab) e2e_key "$W" shift+Tab ;;
@@ -41,27 +41,41 @@ leave_by() { # how
     enter) e2e_key "$W" Return ;;
     # The field's own edit menu opens and is closed: no leave; then Tab.
     "menu key") e2e_key "$W" Menu Escape Tab ;;
+    # The press is the leave; the release would paste the primary selection
+    # into the field under the pointer.
+    "middle click on "*) e2e_offer primary 7x; e2e_click "$W" 240 "$2" 2 ;;
     *) fail "no way out named $1" ;;
     esac
 }
 
 # ---- Every way out of an edited date field: refused while the year is
 # incomplete, refused again, Escape gives back the text the field had on
-# entering, and then the field may be left.
-while IFS='|' read -r name y entry how; do
+# entering, and then the field may be left. A way out by the mouse that aims
+# at another field leaves that field as it was (its text read back, and the
+# total after "Calculer" the sample's 24).
+while IFS='|' read -r name y entry how aimed aimed_text; do
     row="$name, $how"
     e2e_click "$W" "$X_FIELD" "$y"
     e2e_key "$W" ctrl+a
     xdotool type --delay 50 0101
-    leave_by "$how"
+    leave_by "$how" "$aimed"
     expect_refusal "$row: the first leave is refused"
     e2e_expect_text "$W" "$row: the field keeps what was typed" "01/01/____"
-    leave_by "$how"
+    leave_by "$how" "$aimed"
     expect_refusal "$row: a second leave is refused"
     e2e_key "$W" Escape
     e2e_expect_text "$W" "$row: Escape gives back the entry text" "$entry"
     e2e_key "$W" Tab
     expect_left "$row: left after Escape"
+    if [ -n "$aimed" ]; then
+        e2e_click "$W" "$X_FIELD" "$aimed"
+        e2e_expect_text "$W" "$row: the field aimed at is unchanged" "$aimed_text"
+        # Edit13, the total, is the tab stop after Edit5.
+        e2e_key "$W" F9
+        e2e_click "$W" "$X_FIELD" "$Y_EDIT5"
+        e2e_key "$W" Tab
+        e2e_expect_text "$W" "$row: the total after Calculer" 24
+    fi
 done <<EOF
 EditEXAMEN|$Y_EXAMEN|$TODAY|tab
 EditEXAMEN|$Y_EXAMEN|$TODAY|shift+tab
@@ -69,8 +83,12 @@ EditEXAMEN|$Y_EXAMEN|$TODAY|click on a field
 EditEXAMEN|$Y_EXAMEN|$TODAY|click on the sex box
 EditEXAMEN|$Y_EXAMEN|$TODAY|menu key
 EditEXAMEN|$Y_EXAMEN|$TODAY|enter
+EditEXAMEN|$Y_EXAMEN|$TODAY|middle click on Pli tricipital|$Y_EDIT2|6
+EditEXAMEN|$Y_EXAMEN|$TODAY|middle click on Prénom|$Y_PRENOM|Rizararu
+EditEXAMEN|$Y_EXAMEN|$TODAY|middle click on Nom|$Y_NOM|VELMONDE
 EditNAISSANCE|$Y_NAISSANCE|23/04/1982|tab
 EditNAISSANCE|$Y_NAISSANCE|23/04/1982|click on the sex box
+EditNAISSANCE|$Y_NAISSANCE|23/04/1982|middle click on Pli tricipital|$Y_EDIT2|6
 EOF
 
 # ---- A refused character typed over the whole date changes nothing, its
