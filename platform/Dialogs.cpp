@@ -77,25 +77,6 @@ public:
 
     QString Chosen() const { return chosen_; }
 
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QFileDialog::showEvent(event);
-        if (nameEdit_)
-            return;
-        // The name field and the button of Qt's dialog, by the names its
-        // form gives them; the native dialogs of some desktops have none.
-        nameEdit_ = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
-            saveButton_ = buttons->button(QDialogButtonBox::Save);
-        // Qt disables the button when its reading of the quotes finds no
-        // name (a name ending in a quote); after it, any name may be saved.
-        if (nameEdit_ && saveButton_)
-            connect(nameEdit_, &QLineEdit::textChanged, saveButton_,
-                    [this](const QString &text) { saveButton_->setEnabled(!text.isEmpty()); });
-    }
-
-public:
     void accept() override
     {
         if (!nameEdit_ || !nameEdit_->isVisible()) {
@@ -121,9 +102,11 @@ public:
         }
         const QFileInfo info(path);
         if (info.exists() || info.isSymLink()) {
-            // Qt's own question, in the user's language.
-            const QString question = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
-                                         .arg(info.fileName());
+            // Qt's own question, in the user's language: the text its
+            // dialog asks with, looked up in its translations.
+            const QString question =
+                QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                    .arg(info.fileName());
             QMessageBox box(QMessageBox::Warning, windowTitle(), BreakableText(question),
                             QMessageBox::Yes | QMessageBox::No, this);
             box.setDefaultButton(QMessageBox::No);
@@ -132,6 +115,24 @@ public:
         }
         chosen_ = path;
         QDialog::accept();
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QFileDialog::showEvent(event);
+        if (nameEdit_)
+            return;
+        // The name field and the button of Qt's dialog, by the names its
+        // form gives them; the native dialogs of some desktops have none.
+        nameEdit_ = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
+            saveButton_ = buttons->button(QDialogButtonBox::Save);
+        // Qt disables the button when its reading of the quotes finds no
+        // name (a name ending in a quote); after it, any name may be saved.
+        if (nameEdit_ && saveButton_)
+            connect(nameEdit_, &QLineEdit::textChanged, saveButton_,
+                    [this](const QString &text) { saveButton_->setEnabled(!text.isEmpty()); });
     }
 
 private:
