@@ -48,6 +48,8 @@ QString writeFailure(int error)
         return QStringLiteral("un dossier porte déjà ce nom");
     case ENAMETOOLONG:
         return QStringLiteral("le nom est trop long");
+    case EFBIG:
+        return QStringLiteral("le fichier est trop volumineux pour le disque");
     default:
         return QStringLiteral("l'écriture a échoué (erreur %1)").arg(error);
     }

@@ -16,7 +16,9 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <csignal>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "BuildSettings.h"
@@ -443,18 +445,21 @@ void TestSheetPrint::rejectingQueueShowsError()
 
 // With no queue at all, "&Oui" offers a PDF file: the same page the printer
 // got, proposed in the documents folder under the surname and the day of the
-// examination; a folder nobody may write to gives the error display and
-// leaves no file behind.
+// examination; a folder nobody may write to, or a disk that fills up
+// midway, gives the error display and leaves no file behind.
 void TestSheetPrint::noPrinterOffersPdf_data()
 {
     QTest::addColumn<int>("offer");     // the answer to the offer
     QTest::addColumn<QString>("typed"); // in the save dialog, empty to cancel
     QTest::addColumn<QString>("saved"); // the file that must exist after
     QTest::addColumn<bool>("readOnly"); // the folder
-    QTest::newRow("saved") << int(mrYes) << QStringLiteral("fiche.pdf") << QStringLiteral("fiche.pdf") << false;
-    QTest::newRow("read-only folder") << int(mrYes) << QStringLiteral("fiche.pdf") << QString() << true;
-    QTest::newRow("dialog cancelled") << int(mrYes) << QString() << QString() << false;
-    QTest::newRow("Non") << int(mrNo) << QStringLiteral("fiche.pdf") << QString() << false;
+    QTest::addColumn<bool>("full");     // the disk fills up after a few bytes
+    QTest::newRow("saved") << int(mrYes) << QStringLiteral("fiche.pdf") << QStringLiteral("fiche.pdf") << false
+                           << false;
+    QTest::newRow("read-only folder") << int(mrYes) << QStringLiteral("fiche.pdf") << QString() << true << false;
+    QTest::newRow("disk full midway") << int(mrYes) << QStringLiteral("fiche.pdf") << QString() << false << true;
+    QTest::newRow("dialog cancelled") << int(mrYes) << QString() << QString() << false << false;
+    QTest::newRow("Non") << int(mrNo) << QStringLiteral("fiche.pdf") << QString() << false << false;
 }
 
 void TestSheetPrint::noPrinterOffersPdf()
@@ -463,6 +468,7 @@ void TestSheetPrint::noPrinterOffersPdf()
     QFETCH(QString, typed);
     QFETCH(QString, saved);
     QFETCH(bool, readOnly);
+    QFETCH(bool, full);
     const QString startup = work_.filePath(QStringLiteral("startup.pdf"));
     QVERIFY2(QFile::exists(startup), "the start-up sample was not printed first");
 
@@ -476,11 +482,22 @@ void TestSheetPrint::noPrinterOffersPdf()
         QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
                                                          | QFile::ExeOther));
     const bool dropRoot = readOnly && ::geteuid() == 0;
+    // A full disk as a limit on the size of the files the process writes:
+    // the write fails (EFBIG) past the first bytes, as ENOSPC would.
+    rlimit sizes{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &sizes), 0);
+    const rlimit unlimited = sizes;
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
     QStringList proposed;
     PromptForFileNameHook = [&](const QString &start, const QString &name) {
         proposed << start << name;
         if (dropRoot)
             ::setfsuid(65534);
+        if (full) {
+            rlimit small = unlimited;
+            small.rlim_cur = 4096;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
         return typed.isEmpty() ? QString() : folder.filePath(typed);
     };
 
@@ -490,6 +507,8 @@ void TestSheetPrint::noPrinterOffersPdf()
     print(mrYes);
     if (dropRoot)
         ::setfsuid(0);
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, oldSignal);
     PromptForFileNameHook = nullptr;
     // Back again, but no longer the spooler's default.
     runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue_, QStringLiteral("-E"), QStringLiteral("-v"), uri});
@@ -509,11 +528,15 @@ void TestSheetPrint::noPrinterOffersPdf()
         QCOMPARE(errors_, QStringList{QStringLiteral("Impossible d'enregistrer le fichier « %1 » : "
                                                      "le dossier est protégé en écriture.")
                                           .arg(folder.filePath(typed))});
+    } else if (full) {
+        QCOMPARE(errors_, QStringList{QStringLiteral("Impossible d'enregistrer le fichier « %1 » : "
+                                                     "le fichier est trop volumineux pour le disque.")
+                                          .arg(folder.filePath(typed))});
     } else {
         QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
     }
-    // Only the saved file, nothing half written beside it.
-    QCOMPARE(folder.entryList(QDir::Files), saved.isEmpty() ? QStringList() : QStringList{saved});
+    // Only the saved file, nothing half written beside it, hidden or not.
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), saved.isEmpty() ? QStringList() : QStringList{saved});
     if (!saved.isEmpty()) {
         const QString pdf = folder.filePath(saved);
         QCOMPARE(pageCount(pdf), 1);
