@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The two package lists: scripts/run installs scripts/packages-run and what
-# apt-get pulls in with it, which must hold none of the programs the tests
-# drive (servers, compositors, checkers); scripts/test adds
-# scripts/packages-test, which must bring every one of them. Each program is
+# apt-get pulls in with it, which must be what the Debian package needs to
+# build and run and hold none of the programs the tests drive (servers,
+# compositors, checkers); scripts/test adds scripts/packages-test, which
+# must bring every one of them. Each program is
 # traced to the package that ships it here, so a list that names a
 # metapackage (cups, imagemagick) is judged by what it really installs.
 # Usage: package_lists.sh <source dir>
@@ -26,7 +27,33 @@ mapfile -t test < <(names test)
 twice="$(printf '%s\n' "${run[@]}" "${test[@]}" | sort | uniq -d)"
 [ -z "$twice" ] || fail "listed twice: $twice"
 
+# The run list is what the Debian package names: the build's Build-Depends
+# (debhelper aside, the packaging's own tool) with build-essential, which
+# Debian assumes, and what the installed program Depends on or Recommends
+# beside the libraries the scan finds. A need added to one and not the
+# other shows here.
+control_names() { # field...
+    local fields
+    fields="$(IFS='|'; echo "$*")"
+    sed '/^#/d' "$SOURCE/debian/control" |
+        awk -v fields="^($fields):" '
+            /^[^ \t]/ { on = ($0 ~ fields); sub(/^[^:]*:/, "") }
+            on { print }' |
+        tr ',|' '\n\n' | sed -e 's/([^)]*)//g; s/\[[^]]*\]//g; s/<[^>]*>//g; s/:any//; s/\s//g' |
+        grep -v -e '^$' -e '^\${' | sort -u
+}
+mapfile -t control < <({ echo build-essential; control_names Build-Depends Depends Recommends; } |
+    grep -v -e '^debhelper-compat$' -e '^debhelper$')
+[ ${#control[@]} -gt 1 ] || fail "debian/control names no package"
 run_closure="$(closure "${run[@]}")"
+for p in "${control[@]}"; do
+    grep -qx "$p" <<<"$run_closure" || fail "debian/control names $p, which scripts/packages-run does not bring"
+done
+named="$(printf '%s\n' "${control[@]}")"
+for p in "${run[@]}"; do
+    grep -qx "$p" <<<"$named" || fail "scripts/packages-run lists $p, which debian/control does not name"
+done
+
 all_closure="$(closure "${run[@]}" "${test[@]}")"
 
 # The test rig: every program or module the tests, benchmarks and
