@@ -2,12 +2,21 @@
 #include "QRPrintable.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPicture>
+#include <QScreen>
 
 #include "ExtCtrls.h"
 
 #include <algorithm>
+
+double DisplayPixelsPerInch()
+{
+    // Qt counts the screen's logical dots per inch in its own scaled pixels.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInch() * screen->devicePixelRatio() : 96;
+}
 
 QPointF TQRDeviceMap::ToDevice(const QPointF &mm) const
 {
@@ -85,10 +94,10 @@ const QImage &TQRImage::Picture() const
     return picture_;
 }
 
-QRectF TQRImage::PictureBounds() const
+QRectF TQRImage::PictureBounds(double screenDpi) const
 {
-    const QSizeF size(Picture().width() * TQRDeviceMap::MillimetresPerInch / ScreenDpi,
-                      Picture().height() * TQRDeviceMap::MillimetresPerInch / ScreenDpi);
+    const QSizeF size(Picture().width() * TQRDeviceMap::MillimetresPerInch / screenDpi,
+                      Picture().height() * TQRDeviceMap::MillimetresPerInch / screenDpi);
     QRectF placed(Bounds.topLeft(), size);
     if (Center)
         placed.moveCenter(Bounds.center());
@@ -102,7 +111,7 @@ void TQRImage::Print(const TQRCanvas &canvas) const
     QPainter &painter = canvas.Painter;
     painter.save();
     painter.setClipRect(canvas.DeviceRect(Bounds), Qt::IntersectClip);
-    painter.drawImage(canvas.DeviceRect(PictureBounds()), Picture());
+    painter.drawImage(canvas.DeviceRect(PictureBounds(canvas.Map.ScreenDpi)), Picture());
     painter.restore();
 }
 

@@ -31,6 +31,9 @@ struct TQRDeviceMap {
     double DpiX = 96;
     double DpiY = 96;
     QPointF PaperOrigin; // device position of the paper's top-left corner
+    // The display's pixels per inch, at which a picture's pixels are taken
+    // (DisplayPixelsPerInch for a page that is printed).
+    double ScreenDpi = 96;
 
     QPointF ToDevice(const QPointF &mm) const;
     QRectF ToDevice(const QRectF &mm) const;
@@ -38,6 +41,10 @@ struct TQRDeviceMap {
 
     static constexpr double MillimetresPerInch = 25.4;
 };
+
+// The display's pixels per inch, in its device pixels: 120 on a screen at
+// 125 %, whether the window system or Qt scales; 96 without a screen.
+double DisplayPixelsPerInch();
 
 // What a printable element paints on: the painter, the map, and the
 // position of the band's corner on the paper in millimetres.
@@ -121,11 +128,11 @@ public:
     const QImage &Picture() const;
     bool Center = true;
 
-    // The picture's place in band millimetres.
-    QRectF PictureBounds() const;
+    // The picture's place in band millimetres: its own size with its pixels
+    // taken at the screen's resolution, centred in the box when Center is
+    // set. Printed clipped to the box.
+    QRectF PictureBounds(double screenDpi) const;
     void Print(const TQRCanvas &canvas) const override;
-
-    static constexpr double ScreenDpi = 96;
 
 private:
     QString path_;

@@ -179,6 +179,7 @@ QByteArray TQuickRep::RenderPdf(int resolution) const
             return {};
         TQRDeviceMap map;
         map.DpiX = map.DpiY = resolution;
+        map.ScreenDpi = DisplayPixelsPerInch();
         PaintPage(painter, map);
         painter.end();
     }

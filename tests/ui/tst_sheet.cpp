@@ -4,9 +4,14 @@
 // painted on an image.
 #include <QtTest>
 
+#include <algorithm>
+
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include "Dialogs.h"
 #include "Forms.h"
@@ -38,6 +43,25 @@ TQRDeviceMap mapFor(int dpi)
     return map;
 }
 
+// The stretch of the row through the banner box's middle that holds ink, in
+// millimetres from the paper's left edge; only its left and right count.
+QRectF bannerInkAcrossItsMiddle(const QImage &page, int dpi)
+{
+    const TQRImage *banner = QuickReportImage->QRImage1;
+    const int y = qRound((Margin + banner->Bounds.center().y()) * dpi / 25.4);
+    const int end = qRound((Margin + banner->Bounds.right()) * dpi / 25.4) + 2;
+    int first = -1, last = -1;
+    for (int x = 0; x < std::min(end, page.width()); ++x)
+        if (qGray(page.pixel(x, y)) < 200) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    if (first < 0)
+        return {};
+    return QRectF(first * 25.4 / dpi, 0, (last + 1 - first) * 25.4 / dpi, 1);
+}
+
 } // namespace
 
 class TestSheet : public QObject {
@@ -64,7 +88,9 @@ private slots:
     void textBoxes_data();
     void textBoxes();
     void elementsInsidePageAndApart();
-    void bannerAtItsOwnSize();
+    void bannerAtTheScreensResolution_data();
+    void bannerAtTheScreensResolution();
+    void bannerFollowsTheDisplay();
 };
 
 void TestSheet::initTestCase()
@@ -407,15 +433,75 @@ void TestSheet::elementsInsidePageAndApart()
     QVERIFY(Margin + band.height() > Paper.height() - QuickReportImage->Page.BottomMargin);
 }
 
-void TestSheet::bannerAtItsOwnSize()
+// The banner keeps its own size, its pixels taken at the screen's
+// resolution: its box stays, the picture in it shrinks on a finer screen.
+void TestSheet::bannerAtTheScreensResolution_data()
 {
+    QTest::addColumn<double>("screenDpi");
+    QTest::addColumn<QSizeF>("size"); // mm, rounded to 0.01
+
+    QTest::newRow("96 dpi") << 96.0 << QSizeF(37.04, 276.23);
+    QTest::newRow("120 dpi") << 120.0 << QSizeF(29.63, 220.98);
+}
+
+void TestSheet::bannerAtTheScreensResolution()
+{
+    QFETCH(double, screenDpi);
+    QFETCH(QSizeF, size);
     const TQRImage *banner = QuickReportImage->QRImage1;
     QCOMPARE(banner->Picture().size(), QSize(140, 1044));
-    const QRectF placed = banner->PictureBounds();
-    QVERIFY(qAbs(placed.width() - 37.04) < 0.006); // the millimetres are rounded to 0.01
-    QVERIFY(qAbs(placed.height() - 276.23) < 0.006);
+    QCOMPARE(banner->Bounds, QRectF(0, 0, 37.57, 285.49));
+    const QRectF placed = banner->PictureBounds(screenDpi);
+    QVERIFY2(qAbs(placed.width() - size.width()) < 0.006, qPrintable(QString::number(placed.width())));
+    QVERIFY2(qAbs(placed.height() - size.height()) < 0.006, qPrintable(QString::number(placed.height())));
     QVERIFY(qAbs(placed.center().x() - banner->Bounds.center().x()) < 1e-9);
     QVERIFY(qAbs(placed.center().y() - banner->Bounds.center().y()) < 1e-9);
+
+    // Painted at a printer's resolution: across the box's middle, where the
+    // picture is brown from edge to edge, exactly its width is inked.
+    constexpr int dpi = 600;
+    QImage page = pageImage(dpi);
+    {
+        QPainter painter(&page);
+        TQRDeviceMap map = mapFor(dpi);
+        map.ScreenDpi = screenDpi;
+        banner->Print(TQRCanvas{painter, map, QPointF(Margin, Margin)});
+    }
+    const QRectF inked = bannerInkAcrossItsMiddle(page, dpi);
+    QVERIFY2(qAbs(inked.width() - size.width()) < 2 * 25.4 / dpi, qPrintable(QString::number(inked.width())));
+    QVERIFY(qAbs(inked.center().x() - (Margin + banner->Bounds.center().x())) < 2 * 25.4 / dpi);
+}
+
+// The page printed from this process takes the display's resolution:
+// QUOBELIN_DISPLAY_DPI says what the display in use has (96 unless set, as
+// beside QT_FONT_DPI=120).
+void TestSheet::bannerFollowsTheDisplay()
+{
+    const double displayDpi = qEnvironmentVariableIsSet("QUOBELIN_DISPLAY_DPI")
+                                  ? qEnvironmentVariableIntValue("QUOBELIN_DISPLAY_DPI")
+                                  : 96.0;
+    QCOMPARE(DisplayPixelsPerInch(), displayDpi);
+
+    // The document as a printer gets it, rasterised by poppler.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString pdf = work.filePath(QStringLiteral("sheet.pdf"));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QuickReportImage->RenderPdf(1200));
+    file.close();
+    constexpr int dpi = 300;
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                                 QStringLiteral("-singlefile"), pdf, work.filePath(QStringLiteral("page"))});
+    QVERIFY(pdftoppm.waitForFinished(60000));
+    QCOMPARE(pdftoppm.exitCode(), 0);
+    const QImage page(work.filePath(QStringLiteral("page.png")));
+    QVERIFY(!page.isNull());
+
+    const double width = 140 * 25.4 / displayDpi;
+    const QRectF inked = bannerInkAcrossItsMiddle(page, dpi);
+    QVERIFY2(qAbs(inked.width() - width) < 2 * 25.4 / dpi, qPrintable(QString::number(inked.width())));
 }
 
 int main(int argc, char **argv)
