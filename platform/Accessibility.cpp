@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
 
+#include "Announcer.h"
 #include "AsUrlLabel.h"
 #include "ExtCtrls.h"
 #include "Label.h"
+#include "StdCtrls.h"
 #include "TextFader.h"
 
 namespace {
@@ -245,13 +248,19 @@ public:
     }
 };
 
-// A field only the program writes: a client reads its text, moves the caret
-// and selects in it, as the keyboard can, but writes nothing into it.
-class ReadOnlyFieldAccessible : public ElementAccessible, public QAccessibleTextInterface {
+// An edit field. A client reads its whole text as one run of attributes,
+// finds each character where it is drawn (a reader's line-by-line review
+// reads the field by its place), moves the caret and selects in it as the
+// keyboard can; it writes into the field as pasting does, through the
+// field's own rules (capitals, mask, length), and never into a field only
+// the program writes.
+class FieldAccessible : public ElementAccessible,
+                        public QAccessibleTextInterface,
+                        public QAccessibleEditableTextInterface {
 public:
-    explicit ReadOnlyFieldAccessible(QLineEdit *edit) : ElementAccessible(edit, QAccessible::EditableText) {}
+    explicit FieldAccessible(TCustomEdit *edit) : ElementAccessible(edit, QAccessible::EditableText) {}
 
-    QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
+    TCustomEdit *edit() const { return static_cast<TCustomEdit *>(widget()); }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -259,13 +268,26 @@ public:
             return edit()->text();
         return ElementAccessible::text(kind);
     }
-    void setText(QAccessible::Text, const QString &) override {}
+    void setText(QAccessible::Text kind, const QString &text) override
+    {
+        if (kind == QAccessible::Value && !edit()->isReadOnly())
+            edit()->SetText(text);
+    }
+
+    // Its name says its caption and its unit: a reader that finds a label
+    // reads that label instead of the name, so none is given.
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        return ElementAccessible::relations(match & ~QAccessible::Label);
+    }
 
     QAccessible::State state() const override
     {
         QAccessible::State s = ElementAccessible::state();
-        s.readOnly = true;
-        s.editable = false;
+        s.readOnly = edit()->isReadOnly();
+        s.editable = !edit()->isReadOnly();
+        s.selectableText = true;
         return s;
     }
 
@@ -273,6 +295,8 @@ public:
     {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface && !edit()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface *>(this);
         return ElementAccessible::interface_cast(type);
     }
 
@@ -291,14 +315,134 @@ public:
     void setSelection(int, int start, int end) override { edit()->setSelection(start, end - start); }
     int cursorPosition() const override { return edit()->cursorPosition(); }
     void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
-    QString text(int start, int end) const override { return edit()->text().mid(start, end - start); }
+    QString text(int start, int end) const override
+    {
+        if (start > end)
+            return {};
+        return edit()->text().mid(start, end - start);
+    }
     int characterCount() const override { return int(edit()->text().size()); }
+    QRect characterRect(int offset) const override { return edit()->CharacterRect(offset); }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint local = edit()->mapFromGlobal(point);
+        if (!edit()->rect().contains(local))
+            return -1;
+        return edit()->cursorPositionAt(local);
+    }
+    void scrollToSubstring(int, int) override {}
+    // One run over the whole text: a reader that meets a run ending where it
+    // starts cuts the line there.
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        const int length = characterCount();
+        if (offset < 0 || offset > length) {
+            *start = *end = -1;
+            return {};
+        }
+        *start = 0;
+        *end = length;
+        return {};
+    }
+
+    // The editable text interface: what pasting the text would give.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        if (edit()->isReadOnly())
+            return;
+        QString now = edit()->text();
+        start = qBound(0, start, int(now.size()));
+        end = qBound(start, end, int(now.size()));
+        edit()->SetText(now.replace(start, end - start, text));
+    }
+};
+
+// The pick-only list reads as a combo box whose value, and whose text, is
+// the item shown: a reader speaks it with the list's label.
+class ComboAccessible : public ElementAccessible, public QAccessibleTextInterface {
+public:
+    explicit ComboAccessible(TComboBox *combo) : ElementAccessible(combo, QAccessible::ComboBox) {}
+
+    TComboBox *combo() const { return static_cast<TComboBox *>(widget()); }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return combo()->Text();
+        return ElementAccessible::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = ElementAccessible::state();
+        s.expandable = true;
+        s.expanded = combo()->view() && combo()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        s.hasPopup = true;
+        return s;
+    }
+
+    // The list that drops down is a window of its own: the box reads as
+    // one element, as its text.
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+
+    QStringList actionNames() const override { return {showMenuAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction())
+            combo()->showPopup();
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return ElementAccessible::interface_cast(type);
+    }
+
+    // The text interface: the item shown, read only.
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override
+    {
+        if (start > end)
+            return {};
+        return combo()->Text().mid(start, end - start);
+    }
+    int characterCount() const override { return int(combo()->Text().size()); }
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint &) const override { return -1; }
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int *start, int *end) const override
     {
-        *start = *end = offset;
+        const int length = characterCount();
+        if (offset < 0 || offset > length) {
+            *start = *end = -1;
+            return {};
+        }
+        *start = 0;
+        *end = length;
+        return {};
+    }
+};
+
+// A window's announcer reads as a notification of its last message.
+class AnnouncerAccessible : public QAccessibleWidget {
+public:
+    explicit AnnouncerAccessible(TAnnouncer *announcer) : QAccessibleWidget(announcer, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<TAnnouncer *>(widget())->Message();
         return {};
     }
 };
@@ -330,8 +474,12 @@ QAccessibleInterface *layerInterface(const QString &key, QObject *object)
         return new ElementAccessible(widget, QAccessible::Chart);
     if (key == QLatin1String("TForm"))
         return new FormAccessible(widget);
-    if (key == QLatin1String("TCustomEdit") && static_cast<QLineEdit *>(widget)->isReadOnly())
-        return new ReadOnlyFieldAccessible(static_cast<QLineEdit *>(widget));
+    if (key == QLatin1String("TCustomEdit"))
+        return new FieldAccessible(static_cast<TCustomEdit *>(widget));
+    if (key == QLatin1String("TComboBox"))
+        return new ComboAccessible(static_cast<TComboBox *>(widget));
+    if (key == QLatin1String("TAnnouncer"))
+        return new AnnouncerAccessible(static_cast<TAnnouncer *>(widget));
     if (key == QLatin1String(object->metaObject()->className()) && liesOutsideItsWindow(widget)
         && !qobject_cast<TLabel *>(widget) && !qobject_cast<TImage *>(widget))
         return new AbsentAccessible(widget);
@@ -348,7 +496,7 @@ void InstallAccessibility(MainWindowQuery mainWindow)
 
 bool AccessiblyPresented(const QWidget *widget)
 {
-    if (!widget || liesOutsideItsWindow(widget))
+    if (!widget || liesOutsideItsWindow(widget) || qobject_cast<const TAnnouncer *>(widget))
         return false;
     if (const auto *label = qobject_cast<const TLabel *>(widget))
         return !label->Caption().trimmed().isEmpty() && !pictureNamedBy(label);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AsUrlLabel.h"
 
+#include <QKeyEvent>
+
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -75,6 +77,25 @@ void TAsUrlLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (click_.Release(event, rect()))
         Click();
+}
+
+void TAsUrlLabel::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (event->modifiers() & ~Qt::KeypadModifier) {
+            break;
+        }
+        event->accept();
+        if (!event->isAutoRepeat())
+            Click();
+        return;
+    default:
+        break;
+    }
+    TLabel::keyPressEvent(event);
 }
 
 void TAsUrlLabel::Click()

@@ -53,6 +53,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Return, Enter or Space on a link that holds the focus opens it.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void Open();

@@ -17,6 +17,7 @@
 #include <QValidator>
 
 #include "AccessibleEvents.h"
+#include "Announcer.h"
 #include "Dispatch.h"
 
 namespace {
@@ -134,6 +135,23 @@ void TCustomEdit::SetCursorArrow()
 {
     arrowCursor_ = true;
     setCursor(Qt::ArrowCursor);
+}
+
+QRect TCustomEdit::CharacterRect(int offset) const
+{
+    const QString shown = text();
+    if (offset < 0 || offset >= shown.size())
+        return {};
+    // The caret's box is centred on the caret, which stands before the
+    // character at its position: the line's scroll and alignment are in it.
+    const QFontMetrics metrics(font());
+    const QRect caret = cursorRect();
+    const int caretX = caret.center().x();
+    const int x = caretX + metrics.horizontalAdvance(shown.left(offset))
+                  - metrics.horizontalAdvance(shown.left(cursorPosition()));
+    const int top = caret.center().y() - metrics.height() / 2;
+    const QRect local(x, top, metrics.horizontalAdvance(shown.at(offset)), metrics.height());
+    return QRect(mapToGlobal(local.topLeft()), local.size());
 }
 
 void TCustomEdit::SetDragMode(TDragMode mode)
@@ -323,6 +341,14 @@ TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
     auto *style = new DropDownListStyle;
     style->setParent(this);
     setStyle(style);
+    // A reader is told of every change of the item shown, made by the user
+    // or by the program, once the window is on screen: the item alone while
+    // the list has the focus, the list's name with it otherwise.
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0 || !window()->isVisible())
+            return;
+        Announce(this, hasFocus() ? Text() : accessibleName() + QStringLiteral(" : ") + Text());
+    });
 }
 
 namespace {

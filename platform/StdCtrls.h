@@ -39,6 +39,10 @@ public:
     // The normal arrow pointer instead of the text pointer.
     void SetCursorArrow();
 
+    // Where the character at the offset is drawn, in screen coordinates;
+    // empty past the last character.
+    QRect CharacterRect(int offset) const;
+
     // dmAutomatic: a left press starts a drag at once instead of placing the
     // caret, and a click gives no focus (the keyboard still does).
     void SetDragMode(TDragMode mode);

@@ -35,7 +35,8 @@ def expect_heard(changes):
     for kind, name, role in changes:
         wait_for(f"{kind} heard from {role} {name!r}",
                  lambda kind=kind, name=name, role=role: any(
-                     e[0].startswith(kind) and (name is None or e[1] == name) and e[2] == role for e in EVENTS))
+                     e[0].startswith(kind) and (name is None or e[1] == name or e[1].startswith(name + ", en "))
+                     and e[2] == role for e in EVENTS))
     EVENTS.clear()
 
 

@@ -70,10 +70,16 @@ def walk(node):
             yield from walk(child)
 
 
+def named(node, name):
+    """The node bears the name, or the name followed by its unit ("Pli
+    tricipital, en millimètres")."""
+    return node.name == name or node.name.startswith(name + ", en ")
+
+
 def find(role, name=None, root=None):
     """The first object of the role (and name) under root, or None."""
     for node in walk(root or program()):
-        if node.getRoleName() == role and (name is None or node.name == name):
+        if node.getRoleName() == role and (name is None or named(node, name)):
             return node
     return None
 

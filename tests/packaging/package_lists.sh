@@ -61,7 +61,7 @@ all_closure="$(closure "${run[@]}" "${test[@]}")"
 rig=(Xvfb xauth xdotool xclip xwininfo xprop import compare
      weston sway
      cupsd lpadmin lpstat cupsenable cupsdisable pdftoppm
-     dbus-run-session /usr/libexec/at-spi-bus-launcher
+     dbus-run-session /usr/libexec/at-spi-bus-launcher orca speech-dispatcher
      desktop-file-validate appstreamcli file lintian debootstrap ccache clang++)
 for program in "${rig[@]}"; do
     path="$(command -v "$program" || true)"

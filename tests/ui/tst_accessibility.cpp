@@ -45,7 +45,8 @@ QWidget *elementNamed(const QString &name)
         {"EditNOM", Form1->EditNOM},     {"Edit13", Form1->Edit13},   {"Button1", Form1->Button1},
         {"Edit9", Form1->Edit9},         {"Edit15", Form1->Edit15},   {"Label2", Form1->Label2},
         {"Label6", Form1->Label6},       {"ComboBox1", Form1->ComboBox1}, {"Label10", Form1->Label10},
-        {"Label11", Form1->Label11},     {"Edit12", Form1->Edit12}};
+        {"Label11", Form1->Label11},     {"Edit12", Form1->Edit12},
+        {"EditNAISSANCE", Form1->EditNAISSANCE}};
     return elements.value(name);
 }
 
@@ -63,6 +64,9 @@ private slots:
     void leftOut();
     void labelsNameTheirFields_data();
     void labelsNameTheirFields();
+    void fieldsReadWhole_data();
+    void fieldsReadWhole();
+    void sexBoxReadsItsItem();
     void pressAction_data();
     void pressAction();
     void pressUnderModalBoxDoesNothing();
@@ -181,7 +185,61 @@ void TestAccessibility::labelsNameTheirFields()
     QAccessibleInterface *caption = of(elementNamed(label));
     QAccessibleInterface *entry = of(elementNamed(field));
     QVERIFY(related(caption, entry, QAccessible::Labelled));
-    QVERIFY(related(entry, caption, QAccessible::Label));
+    // An edit field's name says its caption (and its unit), so it names no
+    // label: a reader would read the label alone instead. The sex box's name
+    // is its caption.
+    QVERIFY(entry->text(QAccessible::Name).startsWith(caption->text(QAccessible::Name)));
+    QCOMPARE(related(entry, caption, QAccessible::Label), entry->role() == QAccessible::ComboBox);
+}
+
+// Each kind of field reads its whole text as one run of attributes, and
+// each character where it is drawn, left to right inside the field.
+void TestAccessibility::fieldsReadWhole_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "EditNOM" << "VELMONDE";
+    QTest::newRow("masked") << "EditNAISSANCE" << "23/04/1982";
+    QTest::newRow("read-only") << "Edit12" << "17,2";
+}
+
+void TestAccessibility::fieldsReadWhole()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QWidget *widget = elementNamed(field);
+    static_cast<TCustomEdit *>(widget)->SetText(text);
+    QAccessibleTextInterface *reads = of(widget)->textInterface();
+    QVERIFY(reads);
+    QCOMPARE(reads->text(0, reads->characterCount()), text);
+    const QRect place(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    int left = place.left();
+    for (int offset = 0; offset < text.size(); ++offset) {
+        int start = -2, end = -2;
+        reads->attributes(offset, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, int(text.size()));
+        const QRect character = reads->characterRect(offset);
+        QVERIFY2(!character.isEmpty() && place.contains(character.center()), qPrintable(QString::number(offset)));
+        QVERIFY(character.left() >= left);
+        left = character.left();
+    }
+    QVERIFY(reads->characterRect(int(text.size())).isEmpty());
+}
+
+// The sex box reads the item it shows as its value and its text, whoever
+// chose it.
+void TestAccessibility::sexBoxReadsItsItem()
+{
+    QAccessibleInterface *box = of(Form1->ComboBox1);
+    QCOMPARE(box->role(), QAccessible::ComboBox);
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Sexe"));
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("Féminin"));
+    QCOMPARE(box->textInterface()->text(0, box->textInterface()->characterCount()), QStringLiteral("Féminin"));
+    Form1->ComboBox1->SetItemIndex(0);
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("Masculin"));
+    QCOMPARE(box->textInterface()->text(0, box->textInterface()->characterCount()), QStringLiteral("Masculin"));
+    Form1->ComboBox1->SetItemIndex(1);
 }
 
 // The press action runs what a click runs, through the error display, once

@@ -359,20 +359,19 @@ void TestPrincipal::editMenuInFrench()
     QVERIFY(texts.contains(QStringLiteral("Tout sélectionner")));
 }
 
-// What a screen reader reads: each field by its caption, each picture button
+// What a screen reader reads: each field by its caption and its unit, each picture button
 // by its command, the chart by its title with its two shares described.
 void TestPrincipal::accessibleNames()
 {
     const QList<QPair<QWidget *, QString>> named = {
         {Form1->EditNOM, "Nom"}, {Form1->EditNAISSANCE, "Date de naissance"},
-        {Form1->ComboBox1, "Sexe"}, {Form1->Edit2, "Pli tricipital"}, {Form1->Edit13, "Total des plis"},
-        {Form1->Edit12, "Masse grasse"}, {Form1->Image3, "Nouveau"}, {Form1->Image9, "Calculer"},
+        {Form1->ComboBox1, "Sexe"}, {Form1->Edit2, "Pli tricipital, en millimètres"},
+        {Form1->Edit13, "Total des plis, en millimètres"}, {Form1->Edit12, "Masse grasse, en pour cent"}, {Form1->Image3, "Nouveau"}, {Form1->Image9, "Calculer"},
         {Form1->Image11, "Imprimer"}, {Form1->Image7, "A propos"}, {Form1->Image8, "Quitter"}};
     for (const auto &[widget, name] : named) {
         QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(element);
-        // The list reads its selected item as its name; its caption is its label.
-        QCOMPARE(widget == Form1->ComboBox1 ? widget->accessibleName() : element->text(QAccessible::Name), name);
+        QCOMPARE(element->text(QAccessible::Name), name);
     }
 
     Form1->Edit2->SetText(QStringLiteral("6"));

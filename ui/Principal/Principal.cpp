@@ -7,6 +7,7 @@
 
 #include <iterator>
 
+#include "Announcer.h"
 #include "Assessment.h"
 #include "BuildSettings.h"
 #include "Design.h"
@@ -281,16 +282,22 @@ void TForm1::createPaintedElements()
     Image6 = picture(Pictures::Logo, 546, 18, design::LogoSize, design::LogoSize);
     Image6->SetTransparent(true);
 
-    // Each command is read by its caption and reached by its keys.
+    // Each command is read by its caption and reached by its keys; the
+    // window's description lists them all, and a reader says it whenever
+    // the window becomes active.
+    QStringList keys;
     for (const CommandKeys &command : Commands) {
         (this->*command.caption)->SetFocusControl(this->*command.picture);
         (this->*command.picture)->SetShortCuts(command.keys);
+        keys << (this->*command.picture)->ShortCutText() + QLatin1Char(' ') + (this->*command.caption)->Caption();
     }
     // The sheet in PDF has no picture of its own: its key is read with
     // the print command's.
     AddShortCut(SaveSheetPdfKey, Bind(this, &TForm1::SaveSheetPdf));
     Image11->setAccessibleDescription(Image11->accessibleDescription() + QStringLiteral(" ; en PDF : ")
                                       + SaveSheetPdfKey.toString(QKeySequence::NativeText));
+    keys << SaveSheetPdfKey.toString(QKeySequence::NativeText) + QStringLiteral(" Enregistrer la fiche en PDF");
+    setAccessibleDescription(QStringLiteral("Raccourcis : ") + keys.join(QStringLiteral(", ")));
 }
 
 void TForm1::createWindowedElements()
@@ -321,13 +328,15 @@ void TForm1::createWindowedElements()
     Edit15->SetText(QStringLiteral("FlatEdit"));
     Edit15->SetColor(clWhite);
 
-    // Each field is read by its caption, which is its label.
-    const auto field = [](auto *edit, int top, TLabel *caption) {
+    // Each field is read by its caption, which is its label, and by the
+    // unit written beside it.
+    const auto field = [](auto *edit, int top, TLabel *caption, const QString &unit = QString()) {
         edit->setGeometry(FieldLeft, top, FieldWidth, FieldHeight);
-        edit->setAccessibleName(caption->Caption());
+        edit->setAccessibleName(unit.isEmpty() ? caption->Caption() : caption->Caption() + QStringLiteral(", ") + unit);
         caption->SetFocusControl(edit);
         return edit;
     };
+    const QString millimetres = QStringLiteral("en millimètres");
     EditNOM = field(new TEdit(this), 150, Label2);
     EditNOM->SetColor(PaleYellow);
     EditNOM->SetCharCase(ecUpperCase);
@@ -352,7 +361,7 @@ void TForm1::createWindowedElements()
 
     const auto skinfold = [&](int top, TLabel *caption, const char *text,
                               void (TForm1::*keyPress)(QObject *, char16_t &)) {
-        TEdit *edit = field(new TEdit(this), top, caption);
+        TEdit *edit = field(new TEdit(this), top, caption, millimetres);
         edit->SetColor(clWhite);
         edit->SetMaxLength(2);
         edit->SetText(QString::fromLatin1(text));
@@ -365,8 +374,8 @@ void TForm1::createWindowedElements()
 
     // Written only by the program: the mouse starts a drag instead of
     // placing the caret.
-    const auto result = [&](int top, TLabel *caption) {
-        TEdit *edit = field(new TEdit(this), top, caption);
+    const auto result = [&](int top, TLabel *caption, const QString &unit) {
+        TEdit *edit = field(new TEdit(this), top, caption, unit);
         edit->SetColor(PaleYellow);
         edit->SetMaxLength(6);
         edit->SetReadOnly(true);
@@ -374,8 +383,8 @@ void TForm1::createWindowedElements()
         edit->SetDragMode(dmAutomatic);
         return edit;
     };
-    Edit13 = result(349, Label10);
-    Edit12 = result(374, Label11);
+    Edit13 = result(349, Label10, millimetres);
+    Edit12 = result(374, Label11, QStringLiteral("en pour cent"));
 
     QWidget *const tabOrder[] = {Button1, Chart1, Edit9, Edit15, EditNOM, EditPRENOM,
                                  EditNAISSANCE, EditEXAMEN, ComboBox1, Edit2, Edit1,
@@ -417,6 +426,9 @@ void TForm1::Image1Click(QObject *)
 void TForm1::Image9Click(QObject *)
 {
     compute();
+    // A reader hears what the computation wrote, read where it is shown.
+    Announce(this, QStringLiteral("Total des plis : %1 mm. Masse grasse : %2 %. Graphique : %3.")
+                       .arg(Edit13->Text(), Edit12->Text(), Chart1->accessibleDescription()));
 }
 
 void TForm1::Image11Click(QObject *)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Propos.h"
 
+#include <QShortcut>
+
 #include "BuildSettings.h"
 #include "Design.h"
 #include "Pictures.h"
@@ -136,6 +138,12 @@ TProposForm::TProposForm()
     link(MailLink, email, QStringLiteral("mailto:") + email);
     link(WebLink, web, web);
 
+    // Tab moves between the two links, and Return opens the one that holds
+    // the focus.
+    AsUrlLabel2->setFocusPolicy(Qt::TabFocus);
+    AsUrlLabel3->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(AsUrlLabel2, AsUrlLabel3);
+
     label(WebCaption);
     Label4->SetAutoSize(true);
     Label1->SetFocusControl(AsUrlLabel2);
@@ -160,8 +168,14 @@ TProposForm::TProposForm()
 
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->OnPopup = Bind(this, &TProposForm::PopupMenu1Popup);
-    // The box has no button: a reader says how to close it.
-    setAccessibleDescription(QStringLiteral("Pour fermer : clic droit ou touche Menu"));
+    // The box has no button: Escape closes it, as a right click and the
+    // Menu key do, and a reader says how. It also reads the credit whole:
+    // a reader passes over its second line, too short to stand alone.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { Close(); });
+    setAccessibleDescription(Label6->Caption() + QLatin1Char(' ') + Label5->Caption()
+                             + QStringLiteral(". Pour fermer : Échap, clic droit ou touche Menu"));
     PopupMenu = PopupMenu1;
     OnCreate = Bind(this, &TProposForm::FormCreate);
 

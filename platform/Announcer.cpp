@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Announcer.h"
+
+#include <QAccessible>
+#include <QMetaObject>
+#include <QPointer>
+
+TAnnouncer::TAnnouncer(QWidget *window) : QWidget(window)
+{
+    setObjectName(QStringLiteral("Announcer"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Never shown: it draws nothing and takes no room; clients only read it.
+    hide();
+}
+
+void TAnnouncer::Say(const QString &message)
+{
+    message_ = message;
+    if (!QAccessible::isActive())
+        return;
+    // A reader speaks a notification when it appears.
+    QAccessibleEvent event(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+}
+
+void Announce(QWidget *element, const QString &message)
+{
+    if (!element || message.isEmpty() || !QAccessible::isActive())
+        return;
+    QWidget *window = element->window();
+    auto *announcer = window->findChild<TAnnouncer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!announcer)
+        announcer = new TAnnouncer(window);
+    const QPointer<TAnnouncer> target = announcer;
+    QMetaObject::invokeMethod(
+        announcer,
+        [target, message] {
+            if (target)
+                target->Say(message);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Spoken notices: a message that a screen reader speaks at once, whatever
+// holds the focus, the way it reads a desktop notification. Each window
+// has one announcer, an element of its own that draws nothing.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class TAnnouncer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TAnnouncer(QWidget *window);
+
+    // The last message said; what a client reads of the announcer.
+    QString Message() const { return message_; }
+    void Say(const QString &message);
+
+private:
+    QString message_;
+};
+
+// Says the message through the announcer of the element's window, once the
+// event being handled is done: a focus change the handler made is read
+// first. Nothing when no client listens.
+void Announce(QWidget *element, const QString &message);

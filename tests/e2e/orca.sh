@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What a blind examiner hears: Debian's screen reader Orca, in French, reads
+# the real program while the test types on its keyboard, and every phrase
+# Orca speaks is checked. Orca runs on a private session bus with its own
+# accessibility bus, speaks to a private speech-dispatcher whose only voice
+# writes each utterance to a file, and writes every phrase it speaks as a
+# "SPEECH OUTPUT" line of its debug file. Each step waits for its phrase:
+# Orca lags behind the keys under load.
+if [ -z "${E2E_PRIVATE_BUS:-}" ]; then
+    E2E_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$E2E_DIR/lib.sh"
+PYTHON=/usr/bin/python3
+command -v orca >/dev/null || fail "Orca is not installed (orca)"
+command -v speech-dispatcher >/dev/null || fail "speech-dispatcher is not installed"
+"$PYTHON" -c 'import pyatspi' 2>/dev/null || fail "pyatspi is not installed (python3-pyatspi)"
+
+# Orca refuses to start beside another Orca of the same user (pgrep -x
+# orca): other tests and programs on this machine may run one. This Orca
+# lives on its own buses, so the check is answered "none".
+mkdir -p "$E2E_TMP/bin" "$E2E_TMP/speech/modules" "$E2E_TMP/speech/log" "$E2E_TMP/orca"
+printf '#!/bin/sh\nexit 1\n' >"$E2E_TMP/bin/pgrep"
+chmod +x "$E2E_TMP/bin/pgrep"
+
+# The speech server: no sound card, one generic voice that appends what it
+# is given to a file.
+SPOKEN="$E2E_TMP/spoken"
+cat >"$E2E_TMP/speech/speechd.conf" <<CONF
+LogLevel 2
+LogDir "$E2E_TMP/speech/log"
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+AddModule "file" "sd_generic" "file.conf"
+DefaultModule file
+DefaultLanguage "fr"
+CONF
+cat >"$E2E_TMP/speech/modules/file.conf" <<CONF
+GenericExecuteSynth "printf '%s\\\\n' \\'\$DATA\\' >>$SPOKEN"
+AddVoice "fr" "MALE1" "fr"
+GenericLanguage "fr" "fr" "utf-8"
+GenericLanguage "en" "en" "utf-8"
+CONF
+
+# The desktop's opener is replaced by one that writes down what it is given.
+OPENED="$E2E_TMP/opened"
+cat >"$E2E_TMP/bin/xdg-open" <<OPENER
+#!/bin/sh
+printf '%s\\n' "\$*" >>"$OPENED"
+OPENER
+chmod +x "$E2E_TMP/bin/xdg-open"
+export PATH="$E2E_TMP/bin:$PATH"
+unset BROWSER DEFAULT_BROWSER XDG_CURRENT_DESKTOP KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID DESKTOP_SESSION
+
+e2e_start_xvfb
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
+ATSPI_PID=$!
+speech-dispatcher -s -t 0 -C "$E2E_TMP/speech" -S "$E2E_TMP/speech.sock" -c unix_socket \
+    >"$E2E_TMP/speechd.log" 2>&1 &
+SPEECHD_PID=$!
+ORCA_PID=""
+trap 'kill $ORCA_PID "$SPEECHD_PID" "$ATSPI_PID" 2>/dev/null || true; e2e_cleanup' EXIT
+
+# Orca in French, its settings in a folder of its own.
+DEBUG="$E2E_TMP/orca.debug"
+LANGUAGE=fr LC_ALL=C.UTF-8 SPEECHD_ADDRESS="unix_socket:$E2E_TMP/speech.sock" "$PYTHON" "$E2E_DIR/orca_run.py" -u "$E2E_TMP/orca" --debug-file="$DEBUG" >"$E2E_TMP/orca.log" 2>&1 &
+ORCA_PID=$!
+
+# What Orca said since the last mark, one phrase a line.
+MARK=0
+spoken() { grep -a "SPEECH OUTPUT: " "$DEBUG" 2>/dev/null | sed -e 's/^.*SPEECH OUTPUT: .//' -e "s/.[[{] *'established.*$//"; }
+said_since_mark() { spoken | tail -n +$((MARK + 1)); }
+mark() { MARK="$(spoken | wc -l)"; }
+orca_alive() { kill -0 "$ORCA_PID" 2>/dev/null || fail "Orca ended: $(tail -3 "$E2E_TMP/orca.log")"; }
+heard() { orca_alive; said_since_mark | grep -qiF -- "$1"; }
+# Orca read the field named so and then its value whole, as the next
+# utterance begins: a value cut short ("VELMOND") does not count.
+read_whole() { # field value
+    orca_alive
+    said_since_mark | awk -v field="$1" -v value="$2" '
+        found { exit !(index($0, value) == 1 && substr($0, length(value) + 1) ~ /^($|[ .])/) }
+        index($0, field) == 1 && /texte\.?$/ { found = 1 }
+        END { if (!found) exit 1 }'
+}
+# Waits until Orca has said each phrase since the mark (in any order).
+expect_heard() { # description phrase...
+    local what="$1" phrase; shift
+    for phrase in "$@"; do
+        E2E_WAIT="${E2E_WAIT:-30}" e2e_wait_until "Orca to say '$phrase' ($what); it said: $(said_since_mark | tr '\n' '|')" heard "$phrase"
+    done
+    echo "ok: $what"
+    echo "    Orca: $(said_since_mark | tr '\n' '|')"
+}
+
+# Waits until Orca has read the field and its whole value.
+expect_whole() { # description field value
+    E2E_WAIT="${E2E_WAIT:-30}" e2e_wait_until "Orca to read '$2' and '$3' whole ($1); it said: $(said_since_mark | tr '\n' '|')" read_whole "$2" "$3"
+    echo "ok: $1"
+    echo "    Orca: $(said_since_mark | tr '\n' '|')"
+}
+
+# Fails when Orca said the phrase since the mark.
+expect_not_heard() { # description phrase
+    if said_since_mark | grep -qiF -- "$2"; then
+        fail "$1: Orca said '$2' ($(said_since_mark | tr '\n' '|'))"
+    fi
+    echo "ok: $1"
+}
+
+# How many of Orca's phrases since the mark hold the phrase.
+count_heard() { said_since_mark | grep -ciF -- "$1" || true; }
+
+# Keys go to the window that holds the focus, as on a keyboard.
+press() { xdotool key --delay 80 "$@"; }
+step() { mark; press "$@"; }
+
+expect_heard "Orca started" "Lecteur d’écran activé"
+mark
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+e2e_start_app
+
+SETTINGS="$(dirname "$QUOBELIN")/../ui/BuildSettings.h"
+EMAIL="$(sed -n 's/^#define QUOBELIN_AUTHOR_EMAIL "\(.*\)"$/\1/p' "$SETTINGS")"
+WEB="$(sed -n 's/^#define QUOBELIN_AUTHOR_WEB "\(.*\)"$/\1/p' "$SETTINGS")"
+[ -n "$EMAIL" ] && [ -n "$WEB" ] || fail "no author addresses in $SETTINGS"
+
+# ---- The walk. At start-up Orca reads the window and the commands' keys.
+expect_heard "the keys of the commands told at start-up" "Raccourcis : Ctrl+N Nouveau" "F9 Calculer" \
+    "Ctrl+P Imprimer" "Ctrl+I A propos" "Ctrl+Q Quitter" "Ctrl+S Enregistrer la fiche en PDF"
+e2e_focus "$E2E_WINDOW"
+
+# Tab through the identity: each field read whole.
+step Tab Tab Tab
+expect_whole "the surname read whole" "Nom" "VELMONDE"
+step Tab
+expect_whole "the first name read whole" "Prénom" "Rizararu"
+step Tab
+expect_whole "the birth date read whole" "Date de naissance" "23/04/1982"
+step Tab
+expect_whole "the examination date read whole" "Date de l' examen" "$(date +%d/%m/%Y)"
+
+# The sex box: its value on focus, on each change and where am I.
+step Tab
+expect_heard "the sex box with its value" "Sexe liste déroulante" "Féminin"
+step Up
+expect_heard "Up on the sex box" "Masculin"
+step Down
+expect_heard "Down on the sex box" "Féminin"
+step KP_Enter
+expect_heard "where am I on the sex box" "Sexe liste déroulante" "Féminin"
+
+# The skinfolds, typed; the units are read with the fields.
+step Tab
+expect_heard "the triceps field with its unit" "Pli tricipital, en millimètres"
+expect_whole "the triceps field with its unit" "Pli tricipital, en millimètres" "6"
+mark; xdotool type --delay 80 12
+expect_heard "typing into the triceps field" "1" "2"
+step Tab
+expect_heard "the subscapular field" "Pli scapulaire, en millimètres"
+expect_whole "the subscapular field" "Pli scapulaire, en millimètres" "10"
+mark; xdotool type --delay 80 15
+expect_heard "typing into the subscapular field" "5"
+step Tab
+expect_heard "the suprailiac field" "Pli supra iliaque, en millimètres"
+expect_whole "the suprailiac field" "Pli supra iliaque, en millimètres" "8"
+mark; xdotool type --delay 80 9
+expect_heard "typing into the suprailiac field" "9"
+
+# "Calculer": the new total, the percentage and the shares, said once.
+step ctrl+Return
+expect_heard "Calculer says the results" "Total des plis : 36 mm" "Masse grasse : 25,0 %" \
+    "MASSE GRASSE 25 %" "MASSE NON GRASSE 75 %"
+step KP_Enter
+expect_heard "where am I after Calculer" "Pli supra iliaque"
+[ "$(count_heard "25,0")" = 0 ] || fail "the percentage said again after the results: $(said_since_mark | tr '\n' '|')"
+echo "ok: the results said once"
+
+# The results read whole, with their units, and in the line review.
+step Tab
+expect_heard "the total read whole" "Total des plis, en millimètres" "lecture seule"
+expect_whole "the total read whole" "Total des plis, en millimètres" "36"
+step Tab
+expect_heard "the percentage read whole" "Masse grasse, en pour cent"
+expect_whole "the percentage read whole" "Masse grasse, en pour cent" "25,0"
+step KP_Up
+expect_heard "the line review reads the value" "Masse grasse % 25,0"
+
+# "Nouveau" changes the sex: it is said.
+step ctrl+n
+expect_heard "Nouveau says the sex it chose" "Sexe : Masculin"
+
+# An empty skinfold: the error is read.
+step Tab Tab Tab Tab Tab
+expect_heard "back on the triceps field" "Pli tricipital, en millimètres"
+expect_whole "back on the triceps field" "Pli tricipital, en millimètres" "00"
+step BackSpace ctrl+Return
+expect_heard "the error of an empty skinfold" "n'est pas une valeur entière correcte"
+step Return
+expect_heard "the error box closed" "cadre"
+
+# The About box by keyboard.
+step ctrl+i
+expect_heard "the About box read, the e-mail link focused" "A propos boîte de dialogue" "Docteur Vardosse" \
+    "Pour fermer : Échap" "$EMAIL lien"
+step Tab
+expect_heard "Tab moves to the web link" "$WEB lien"
+step Return
+e2e_wait_until "the web address handed to the desktop" grep -qxF "$WEB" "$OPENED"
+echo "ok: Return opens the focused link"
+step Tab
+expect_heard "Tab moves back to the e-mail link" "$EMAIL lien"
+step Escape
+expect_heard "Escape closes the About box" "cadre"
+
+# The quit question: Escape answers Non, Return Oui.
+step ctrl+q
+expect_heard "the quit question read" "Voulez-vous vraiment quitter le programme"
+step Escape
+expect_heard "Escape answers Non" "cadre"
+step ctrl+q
+expect_heard "the quit question again" "Voulez-vous vraiment quitter le programme"
+press Return
+e2e_wait_exit
+check "exit code 0 after Oui" test "$E2E_RC" = 0
