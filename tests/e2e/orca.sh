@@ -19,9 +19,9 @@ command -v speech-dispatcher >/dev/null || fail "speech-dispatcher is not instal
 # Orca refuses to start beside another Orca of the same user (pgrep -x
 # orca): other tests and programs on this machine may run one. This Orca
 # lives on its own buses, so the check is answered "none".
-mkdir -p "$E2E_TMP/bin" "$E2E_TMP/speech/modules" "$E2E_TMP/speech/log" "$E2E_TMP/orca"
-printf '#!/bin/sh\nexit 1\n' >"$E2E_TMP/bin/pgrep"
-chmod +x "$E2E_TMP/bin/pgrep"
+mkdir -p "$E2E_TMP/bin" "$E2E_TMP/orca-bin" "$E2E_TMP/speech/modules" "$E2E_TMP/speech/log" "$E2E_TMP/orca"
+printf '#!/bin/sh\nexit 1\n' >"$E2E_TMP/orca-bin/pgrep"
+chmod +x "$E2E_TMP/orca-bin/pgrep"
 
 # The speech server: no sound card, one generic voice that appends what it
 # is given to a file.
@@ -63,12 +63,13 @@ trap 'kill $ORCA_PID "$SPEECHD_PID" "$ATSPI_PID" 2>/dev/null || true; e2e_cleanu
 
 # Orca in French, its settings in a folder of its own.
 DEBUG="$E2E_TMP/orca.debug"
-LANGUAGE=fr LC_ALL=C.UTF-8 SPEECHD_ADDRESS="unix_socket:$E2E_TMP/speech.sock" "$PYTHON" "$E2E_DIR/orca_run.py" -u "$E2E_TMP/orca" --debug-file="$DEBUG" >"$E2E_TMP/orca.log" 2>&1 &
+LANGUAGE=fr LC_ALL=C.UTF-8 SPEECHD_ADDRESS="unix_socket:$E2E_TMP/speech.sock" PATH="$E2E_TMP/orca-bin:$PATH" \
+    "$PYTHON" "$E2E_DIR/orca_run.py" -u "$E2E_TMP/orca" --debug-file="$DEBUG" >"$E2E_TMP/orca.log" 2>&1 &
 ORCA_PID=$!
 
 # What Orca said since the last mark, one phrase a line.
 MARK=0
-spoken() { grep -a "SPEECH OUTPUT: " "$DEBUG" 2>/dev/null | sed -e 's/^.*SPEECH OUTPUT: .//' -e "s/.[[{] *'established.*$//"; }
+spoken() { grep -a "SPEECH OUTPUT: " "$DEBUG" 2>/dev/null | sed -E -e "s/^.*SPEECH OUTPUT: '//" -e "s/' ?\[?\{'established.*$//"; }
 said_since_mark() { spoken | tail -n +$((MARK + 1)); }
 mark() { MARK="$(spoken | wc -l)"; }
 orca_alive() { kill -0 "$ORCA_PID" 2>/dev/null || fail "Orca ended: $(tail -3 "$E2E_TMP/orca.log")"; }
