@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QThread>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -17,6 +18,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 #include "Accessibility.h"
 #include "Fonts.h"
@@ -319,9 +321,96 @@ int TApplication::Run()
 void TApplication::Terminate()
 {
     terminated_ = true;
+    // A loop told to end can be entered no more: a wait under way goes on
+    // to its end, and the handler that waited (its error box too) first.
+    if (waiting_ || (quitPending_ && dispatching_ > 0)) {
+        quitPending_ = true;
+        return;
+    }
+    quitLater();
+}
+
+void TApplication::quitLater()
+{
+    quitPending_ = false;
     // exit() ends the main loop and every modal loop; queued so the current
     // event completes first.
     QMetaObject::invokeMethod(this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+namespace {
+
+// Holds back the mouse and the keyboard from every window while it lives,
+// under the busy pointer; painting, timers and the rest go on.
+class InputHold : public QObject {
+public:
+    InputHold()
+    {
+        qApp->installEventFilter(this);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~InputHold() override
+    {
+        QApplication::restoreOverrideCursor();
+        qApp->removeEventFilter(this);
+    }
+    InputHold(const InputHold &) = delete;
+    InputHold &operator=(const InputHold &) = delete;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+void TApplication::WaitFor(const std::function<void()> &work)
+{
+    std::exception_ptr failure;
+    const std::unique_ptr<QThread> thread(QThread::create([&work, &failure] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    {
+        const InputHold hold;
+        QEventLoop loop;
+        connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        const bool nested = waiting_;
+        waiting_ = true;
+        thread->start();
+        // Termination is held back meanwhile (Terminate), so the loop runs
+        // until the work has ended and no longer.
+        loop.exec();
+        thread->wait();
+        waiting_ = nested;
+    }
+    if (quitPending_ && !waiting_ && dispatching_ == 0)
+        quitLater();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TApplication::focusWindowChanged(QWindow *window)
@@ -364,6 +453,17 @@ bool asksForContextMenu(const QEvent &event)
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
+    // A termination asked during a wait takes effect once the event that
+    // waited has been handled.
+    struct Depth {
+        TApplication &application;
+        explicit Depth(TApplication &a) : application(a) { ++application.dispatching_; }
+        ~Depth()
+        {
+            if (--application.dispatching_ == 0 && application.quitPending_ && !application.waiting_)
+                application.quitLater();
+        }
+    } depth(*this);
     try {
         // Made the keyboard's context-menu request to the window, which hands
         // it to the element with the focus as it does for the Menu key.

@@ -160,8 +160,16 @@ public:
     // Shows the main form and dispatches events until Terminate.
     int Run();
     // Ends the event loop (and any modal loop) after the current event.
+    // Asked while WaitFor runs, it waits until the event that called WaitFor
+    // has been handled, an error it shows included.
     void Terminate();
     bool Terminated() const { return terminated_; }
+
+    // Runs blocking work on a thread of its own and returns when it has
+    // ended, rethrowing what it threw. Meanwhile the windows keep repainting
+    // under the busy pointer, and the mouse and the keyboard are held back
+    // from every window, as a modal box would.
+    void WaitFor(const std::function<void()> &work);
 
     // The error display: cancels a mouse capture, then shows the message
     // in a modal box captioned with Title (nothing for EAbort).
@@ -181,8 +189,13 @@ private:
     void registerForm(TForm *form);
     void focusWindowChanged(QWindow *window);
 
+    void quitLater();
+
     QTranslator translator_;
     std::vector<QObject *> owned_;
+    int dispatching_ = 0;      // events being handled, nested
+    bool waiting_ = false;     // WaitFor runs
+    bool quitPending_ = false; // Terminate was asked while it ran
     TForm *mainForm_ = nullptr;
     bool terminated_ = false;
     FocusKind lastFocus_ = FocusKind::None;

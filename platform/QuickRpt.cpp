@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Forms.h"
+
 namespace {
 
 // The papers, in the order of TQRPaperSize: the size of the document's page,
@@ -29,31 +31,6 @@ constexpr Paper Papers[] = {{QPageSize::A4, "iso_a4_210x297mm"}};
 // The paper sources, in the order of TQRBin, by their printer names.
 constexpr const char *PaperSources[] = {"auto"};
 
-// Why a file could not be written, in French, from the system's error.
-QString writeFailure(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("le dossier est protégé en écriture");
-    case EROFS:
-        return QStringLiteral("le disque est en lecture seule");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("le disque est plein");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("le dossier n'existe pas");
-    case EISDIR:
-        return QStringLiteral("un dossier porte déjà ce nom");
-    case ENAMETOOLONG:
-        return QStringLiteral("le nom est trop long");
-    case EFBIG:
-        return QStringLiteral("le fichier est trop volumineux pour le disque");
-    default:
-        return QStringLiteral("l'écriture a échoué (erreur %1)").arg(error);
-    }
-}
 
 // A file name beside the target for the document while it is written: of
 // a fixed length, so that a target whose name is as long as the system
@@ -205,31 +182,41 @@ TQuickRep::TPrintOutcome TQuickRep::Print()
     job.MediaSource = PaperSources[PrinterSettings.OutputBin];
     job.Document = RenderPdf(TSpooler::Resolution);
     if (job.Document.isEmpty())
-        throw EPrinter("Impossible d'imprimer : la page n'a pas pu être produite");
+        throw EPrinter(EPrinter::PageNotProduced);
 
-    const TSpoolerOutcome handed = Spooler.Submit(job);
+    TSpoolerOutcome handed;
+    const auto submit = [&] { handed = Spooler.Submit(job); };
+    if (Application)
+        Application->WaitFor(submit);
+    else
+        submit();
     TPrintOutcome outcome;
     outcome.Printer = handed.Printer;
     outcome.StateMessage = handed.StateMessage;
+    outcome.Reasons = handed.Reasons;
     switch (handed.Kind) {
     case TSpoolerOutcome::NoPrinter: outcome.Result = prNoPrinter; break;
     case TSpoolerOutcome::Printed: outcome.Result = prPrinted; break;
     case TSpoolerOutcome::Held: outcome.Result = prHeld; break;
+    case TSpoolerOutcome::Waiting: outcome.Result = prWaiting; break;
     }
     return outcome;
 }
 
 void TQuickRep::SavePdf(const QString &path) const
 {
-    const auto failure = [&path](const QString &reason) {
-        return EPrinter(QStringLiteral("Impossible d'enregistrer le fichier « %1 » : %2").arg(path, reason).toStdString());
-    };
+    EPrinter failure(EPrinter::NotSaved);
+    failure.Path = path;
     const QByteArray document = RenderPdf(TSpooler::Resolution);
-    if (document.isEmpty())
-        throw failure(QStringLiteral("la page n'a pas pu être produite"));
+    if (document.isEmpty()) {
+        failure.Kind = EPrinter::PageNotProduced;
+        throw failure;
+    }
     // A link to a file: the file it names is replaced, the link stays.
     const QFileInfo info(path);
     const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
-    if (const int error = writeWhole(QFile::encodeName(target), document))
-        throw failure(writeFailure(error));
+    if (const int error = writeWhole(QFile::encodeName(target), document)) {
+        failure.Errno = error;
+        throw failure;
+    }
 }

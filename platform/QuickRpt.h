@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -60,11 +61,12 @@ public:
     // spooler takes it, and take no input. Does nothing while a print is
     // under way (the outcome is then Busy). Throws EPrinter when the printing
     // system fails, the job abandoned.
-    enum TPrintResult { prBusy, prNoPrinter, prPrinted, prHeld };
+    enum TPrintResult { prBusy, prNoPrinter, prPrinted, prHeld, prWaiting };
     struct TPrintOutcome {
         TPrintResult Result = prBusy;
         QString Printer;      // the printer that holds the job
         QString StateMessage; // why a held job waits, in the printer's words
+        QStringList Reasons;  // the printer's state reasons (CUPS keywords)
     };
     TPrintOutcome Print();
     bool Printing() const { return printing_; }

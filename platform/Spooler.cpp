@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Spooler.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QEventLoop>
-#include <QThread>
+#include <QDateTime>
 
-#include <cups/cups.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
-#include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "CupsLibrary.h"
@@ -20,73 +18,82 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-// How often a wait for the spooler looks at the clock.
-constexpr double PollSeconds = 0.1;
 // The document goes out in pieces of this size.
 constexpr std::size_t WriteChunk = 64 * 1024;
+// How often a followed job is asked for.
+constexpr milliseconds FollowStep(100);
+// Past its deadline a connection's socket is shut down again this often:
+// libcups may have opened another one meanwhile.
+constexpr milliseconds ShutdownAgain(100);
 
-const QString NotAnswering = QStringLiteral("le service d'impression ne répond pas");
-const QString ConnectionLost = QStringLiteral("la liaison avec le service d'impression a été perdue");
-const QString JobLost = QStringLiteral("le service d'impression a perdu le travail");
-const QString JobAbandoned = QStringLiteral("le service d'impression a abandonné le travail");
+const TCupsFunctions *cups = nullptr;
 
-QString printerFailure(const QString &printer, const QString &reason)
+long long millisecondsLeft(Clock::time_point deadline)
 {
-    if (printer.isEmpty())
-        return QStringLiteral("Impossible d'imprimer : %1").arg(reason);
-    return QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : %2").arg(printer, reason);
+    return std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
 }
 
-// Why the spooler refused, in French; the spooler's own words only for the
-// rare statuses without a reason of ours.
-QString refusal(ipp_status_t status, const char *text)
+// The attribute's first string, empty when it has none.
+QString text(ipp_t *response, const char *name)
 {
-    switch (status) {
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-        return QStringLiteral("l'imprimante n'accepte pas de travaux");
-    case IPP_STATUS_ERROR_NOT_FOUND:
-        return QStringLiteral("l'imprimante est introuvable");
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-        return NotAnswering;
-    case IPP_STATUS_ERROR_FORBIDDEN:
-    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
-    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
-        return QStringLiteral("le service d'impression refuse l'accès");
-    case IPP_STATUS_ERROR_BUSY:
-    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
-        return QStringLiteral("l'imprimante est occupée ou arrêtée");
-    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
-        return QStringLiteral("l'imprimante refuse le document");
-    default:
-        break;
-    }
-    return text && *text ? QStringLiteral("erreur du système d'impression (%1)").arg(QString::fromUtf8(text))
-                         : QStringLiteral("erreur du système d'impression");
+    ipp_attribute_t *attribute = cups->ippFindAttribute(response, name, IPP_TAG_ZERO);
+    const char *value = attribute ? cups->ippGetString(attribute, 0, nullptr) : nullptr;
+    return value ? QString::fromUtf8(value) : QString();
 }
 
-// A connection to the spooler whose every wait ends at the deadline.
+QStringList keywords(ipp_t *response, const char *name)
+{
+    QStringList values;
+    if (ipp_attribute_t *attribute = cups->ippFindAttribute(response, name, IPP_TAG_KEYWORD))
+        for (int i = 0; i < cups->ippGetCount(attribute); ++i)
+            if (const char *value = cups->ippGetString(attribute, i, nullptr))
+                values << QString::fromUtf8(value);
+    return values;
+}
+
+// A connection to the spooler whose every wait ends at its deadline. libcups
+// gets the time left as its timeout before each request; the waits that
+// never ask back (an answer's body, "100 Continue", flushing an answer)
+// are ended from outside: at the deadline a watchdog shuts the socket down,
+// which wakes any wait on it.
 class Connection {
 public:
     Connection(const QByteArray &server, int port, http_encryption_t encryption, Clock::time_point deadline)
         : deadline_(deadline)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        http_ = httpConnect2(server.constData(), port, nullptr, AF_UNSPEC, encryption, 1,
-                             static_cast<int>(std::max<long long>(left, 1)), nullptr);
-        if (http_)
-            httpSetTimeout(http_, PollSeconds, &Connection::keepWaiting, this);
+        http_ = cups->httpConnect2(server.constData(), port, nullptr, AF_UNSPEC, encryption, 1,
+                                   static_cast<int>(std::max<long long>(millisecondsLeft(deadline), 1)), nullptr);
+        if (!http_)
+            return;
+        Arm();
+        watchdog_ = std::thread([this] { watch(); });
     }
     ~Connection()
     {
-        if (http_)
-            httpClose(http_);
+        if (!http_)
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_one();
+        watchdog_.join();
+        cups->httpClose(http_);
     }
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
     http_t *Http() const { return http_; }
-    bool Expired() const { return expired_ || Clock::now() >= deadline_; }
+    bool Expired() const { return Clock::now() >= deadline_; }
+    // The timeout for the next request: the time left, never zero (libcups
+    // would then read without waiting at all).
+    void Arm()
+    {
+        const double seconds = std::max<double>(static_cast<double>(millisecondsLeft(deadline_)) / 1000.0, 0.001);
+        cups->httpSetTimeout(http_, seconds, &Connection::keepWaiting, this);
+    }
     // The document must go out and be answered on this very socket: libcups
     // quietly connects again when the spooler drops it, and would then wait
     // for, or take, the answer to a request the new socket never carried.
@@ -103,10 +110,10 @@ private:
     ino_t socketId() const
     {
         struct stat info {};
-        return http_ && ::fstat(httpGetFd(http_), &info) == 0 ? info.st_ino : 0;
+        return http_ && ::fstat(cups->httpGetFd(http_), &info) == 0 ? info.st_ino : 0;
     }
 
-    // libcups asks at every pause in a wait whether to go on waiting.
+    // libcups asks at every pause in the waits that ask whether to go on.
     static int keepWaiting(http_t *, void *data)
     {
         auto *self = static_cast<Connection *>(data);
@@ -114,32 +121,67 @@ private:
             self->dropped_ = true;
             return 0;
         }
-        if (Clock::now() < self->deadline_)
-            return 1;
-        self->expired_ = true;
-        return 0;
+        if (self->Expired())
+            return 0;
+        self->Arm();
+        return 1;
+    }
+
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wake_.wait_until(lock, deadline_, [this] { return closing_; }))
+            return;
+        // The request under way fails at once; so does any the exchange
+        // still makes on this connection.
+        do
+            ::shutdown(cups->httpGetFd(http_), SHUT_RDWR);
+        while (!wake_.wait_for(lock, ShutdownAgain, [this] { return closing_; }));
     }
 
     http_t *http_ = nullptr;
     Clock::time_point deadline_;
-    bool expired_ = false;
     bool held_ = false;
     ino_t heldSocket_ = 0;
     bool dropped_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool closing_ = false;
+    std::thread watchdog_;
 };
 
 struct Queue {
     QByteArray Name;
     bool Stopped = false;
     QString StateMessage;
+    QStringList Reasons;
 };
 
-// One exchange with the spooler, on a thread of its own: what it needs is
-// copied in before it starts, what it found is read once it has ended.
-struct Exchange {
-    enum TResult { Unreachable, NoPrinter, Done, Failed };
+// What the spooler says of one job.
+struct JobState {
+    enum TAnswer { Known, NotFound, NoAnswer } Answer = NoAnswer;
+    int State = 0;
+    QStringList Reasons;        // the job's
+    QStringList PrinterReasons; // its printer's, as the job sees them
+    QString PrinterMessage;
+    bool Incoming() const { return Reasons.contains(QLatin1String("job-incoming")); }
+    bool PrinterStopped() const { return Reasons.contains(QLatin1String("printer-stopped")); }
+    bool Ended() const { return State == IPP_JSTATE_CANCELED || State == IPP_JSTATE_ABORTED; }
+};
 
-    // In.
+// Something the printer reports that keeps a job from going on: a reason
+// that is neither "none" nor a mere report.
+bool troubled(const QStringList &reasons)
+{
+    return std::any_of(reasons.begin(), reasons.end(), [](const QString &reason) {
+        return reason != QLatin1String("none") && !reason.endsWith(QLatin1String("-report"));
+    });
+}
+
+// One exchange with the spooler. It throws EPrinter, or says what became of
+// the job.
+class Exchange {
+public:
     QByteArray Server;
     int Port = 631;
     http_encryption_t Encryption = HTTP_ENCRYPTION_IF_REQUESTED;
@@ -147,312 +189,481 @@ struct Exchange {
     const TSpoolerJob *Job = nullptr;
     Clock::time_point Deadline;
 
-    // Out.
+    enum TResult { Unreachable, NoPrinter, Done };
     TResult Result = Unreachable;
     Queue Printer;
-    QString Reason; // when Failed
+    TSpoolerOutcome Outcome;
 
     void Run();
 
 private:
-    bool listQueues(Connection &connection, std::vector<Queue> &queues);
-    bool submit(Connection &connection, int &id);
-    bool verify(Connection &connection, int id);
-    void fail(const Connection &connection, const QString &reasonWhenAnswered);
-    void cancel(int id) const;
+    EPrinter failure(const Connection &connection, EPrinter::TKind whenAnswered) const;
+    EPrinter lastFailure(const Connection &connection) const;
+    bool refused(const Connection &connection) const;
+    std::vector<Queue> listQueues(Connection &connection);
+    int createJob(Connection &connection);
+    void sendDocument(Connection &connection, int id);
+    JobState ask(Connection &connection, int id) const;
+    void follow(Connection &connection, int id, JobState state);
+    void settle(const JobState &state);
+    void inDoubt(int id, const EPrinter &error);
+    [[noreturn]] void createJobLost(const EPrinter &error);
+    enum TCancel { Cancelled, AlreadyDone, NotCancelled };
+    TCancel cancel(Connection &connection, int id) const;
+    Connection fresh(Clock::time_point deadline) const
+    {
+        return Connection(Server, Port, Encryption, deadline);
+    }
+    QByteArray printerUri() const;
+
+    qint64 startedAt_ = QDateTime::currentSecsSinceEpoch();
 };
 
-void Exchange::fail(const Connection &connection, const QString &reasonWhenAnswered)
+EPrinter Exchange::failure(const Connection &connection, EPrinter::TKind whenAnswered) const
 {
-    Result = Failed;
+    EPrinter::TKind kind = whenAnswered;
     if (connection.Dropped())
-        Reason = ConnectionLost;
+        kind = EPrinter::ConnectionLost;
     else if (connection.Expired())
-        Reason = NotAnswering;
-    else
-        Reason = reasonWhenAnswered;
+        kind = EPrinter::NoAnswer;
+    return EPrinter(kind, QString::fromUtf8(Printer.Name));
 }
 
-// The reason for the last failed call on this thread: the spooler's own
-// refusal, or the connection gone.
-QString lastFailure(const Connection &connection)
+// The spooler answered the last request with a refusal of its own, rather
+// than the connection failing.
+bool Exchange::refused(const Connection &connection) const
 {
-    const ipp_status_t status = cupsLastError();
-    if (httpError(connection.Http()) != 0 || status == IPP_STATUS_ERROR_INTERNAL
-        || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_OK)
-        return ConnectionLost;
-    return refusal(status, cupsLastErrorString());
+    const ipp_status_t status = cups->cupsLastError();
+    return !connection.Dropped() && !connection.Expired() && cups->httpError(connection.Http()) == 0
+           && status != IPP_STATUS_ERROR_INTERNAL && status != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
+           && status > IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
-bool Exchange::listQueues(Connection &connection, std::vector<Queue> &queues)
+// Why the last request on this thread failed: the spooler's own refusal, or
+// the connection gone.
+EPrinter Exchange::lastFailure(const Connection &connection) const
 {
-    ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    static const char *const wanted[] = {"printer-name", "printer-state", "printer-state-message"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
-    ipp_t *response = cupsDoRequest(connection.Http(), request, "/");
-    const ipp_status_t status = cupsLastError();
+    if (!refused(connection))
+        return failure(connection, EPrinter::ConnectionLost);
+    EPrinter error(EPrinter::Refused, QString::fromUtf8(Printer.Name));
+    error.Status = cups->cupsLastError();
+    error.Detail = QString::fromUtf8(cups->cupsLastErrorString());
+    return error;
+}
+
+QByteArray Exchange::printerUri() const
+{
+    char uri[HTTP_MAX_URI];
+    const QByteArray resource = "/printers/" + Printer.Name;
+    cups->httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", Port,
+                          resource.constData());
+    return QByteArray(uri);
+}
+
+std::vector<Queue> Exchange::listQueues(Connection &connection)
+{
+    ipp_t *request = cups->ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    static const char *const wanted[] = {"printer-name", "printer-state", "printer-state-message",
+                                         "printer-state-reasons"};
+    cups->ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+    connection.Arm();
+    ipp_t *response = cups->cupsDoRequest(connection.Http(), request, "/");
+    const ipp_status_t status = cups->cupsLastError();
     if (!response || (status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND)) {
-        ippDelete(response);
-        fail(connection, lastFailure(connection));
-        return false;
+        cups->ippDelete(response);
+        throw lastFailure(connection);
     }
     // One group of attributes per queue, the groups separated by an
     // attribute without a name.
+    std::vector<Queue> queues;
     Queue queue;
     const auto flush = [&] {
         if (!queue.Name.isEmpty())
             queues.push_back(queue);
         queue = Queue();
     };
-    for (ipp_attribute_t *attribute = ippFirstAttribute(response); attribute;
-         attribute = ippNextAttribute(response)) {
-        const char *name = ippGetName(attribute);
-        if (!name || ippGetGroupTag(attribute) != IPP_TAG_PRINTER) {
+    for (ipp_attribute_t *attribute = cups->ippFirstAttribute(response); attribute;
+         attribute = cups->ippNextAttribute(response)) {
+        const char *name = cups->ippGetName(attribute);
+        if (!name || cups->ippGetGroupTag(attribute) != IPP_TAG_PRINTER) {
             flush();
             continue;
         }
         const QByteArray key(name);
         if (key == "printer-name")
-            queue.Name = QByteArray(ippGetString(attribute, 0, nullptr));
+            queue.Name = QByteArray(cups->ippGetString(attribute, 0, nullptr));
         else if (key == "printer-state")
-            queue.Stopped = ippGetInteger(attribute, 0) == IPP_PSTATE_STOPPED;
+            queue.Stopped = cups->ippGetInteger(attribute, 0) == IPP_PSTATE_STOPPED;
         else if (key == "printer-state-message")
-            queue.StateMessage = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+            queue.StateMessage = QString::fromUtf8(cups->ippGetString(attribute, 0, nullptr));
+        else if (key == "printer-state-reasons")
+            for (int i = 0; i < cups->ippGetCount(attribute); ++i)
+                queue.Reasons << QString::fromUtf8(cups->ippGetString(attribute, i, nullptr));
     }
     flush();
-    ippDelete(response);
-    return true;
+    cups->ippDelete(response);
+    return queues;
 }
 
-bool Exchange::submit(Connection &connection, int &id)
+int Exchange::createJob(Connection &connection)
 {
     const TSpoolerJob &job = *Job;
     const QByteArray title = job.Title.toUtf8();
-    const char *queue = Printer.Name.constData();
-
     cups_option_t *options = nullptr;
     int count = 0;
-    count = cupsAddOption("copies", QByteArray::number(job.Copies).constData(), count, &options);
-    count = cupsAddOption("sides", job.Duplex ? "two-sided-long-edge" : "one-sided", count, &options);
-    count = cupsAddOption("media", job.Media.constData(), count, &options);
-    count = cupsAddOption("media-source", job.MediaSource.constData(), count, &options);
-    count = cupsAddOption("orientation-requested", job.Portrait ? "3" : "4", count, &options);
-    id = cupsCreateJob(connection.Http(), queue, title.constData(), count, options);
-    cupsFreeOptions(count, options);
-    if (id == 0) {
-        fail(connection, lastFailure(connection));
-        return false;
-    }
+    count = cups->cupsAddOption("copies", QByteArray::number(job.Copies).constData(), count, &options);
+    count = cups->cupsAddOption("sides", job.Duplex ? "two-sided-long-edge" : "one-sided", count, &options);
+    count = cups->cupsAddOption("media", job.Media.constData(), count, &options);
+    count = cups->cupsAddOption("media-source", job.MediaSource.constData(), count, &options);
+    count = cups->cupsAddOption("orientation-requested", job.Portrait ? "3" : "4", count, &options);
+    connection.Arm();
+    const int id = cups->cupsCreateJob(connection.Http(), Printer.Name.constData(), title.constData(), count, options);
+    cups->cupsFreeOptions(count, options);
+    return id;
+}
 
-    if (cupsStartDocument(connection.Http(), queue, id, title.constData(), CUPS_FORMAT_PDF, 1)
-        != HTTP_STATUS_CONTINUE) {
-        fail(connection, lastFailure(connection));
-        return false;
-    }
+void Exchange::sendDocument(Connection &connection, int id)
+{
+    const QByteArray title = Job->Title.toUtf8();
+    const char *queue = Printer.Name.constData();
+    connection.Arm();
+    if (cups->cupsStartDocument(connection.Http(), queue, id, title.constData(), CUPS_FORMAT_PDF, 1)
+        != HTTP_STATUS_CONTINUE)
+        throw lastFailure(connection);
     connection.StayOnThisSocket();
-    const std::size_t size = static_cast<std::size_t>(job.Document.size());
+    const QByteArray &document = Job->Document;
+    const std::size_t size = static_cast<std::size_t>(document.size());
     for (std::size_t sent = 0; sent < size; sent += WriteChunk) {
-        if (cupsWriteRequestData(connection.Http(), job.Document.constData() + sent,
-                                 std::min(WriteChunk, size - sent))
-            != HTTP_STATUS_CONTINUE) {
-            fail(connection, lastFailure(connection));
-            return false;
+        connection.Arm();
+        if (cups->cupsWriteRequestData(connection.Http(), document.constData() + sent,
+                                       std::min(WriteChunk, size - sent))
+            != HTTP_STATUS_CONTINUE)
+            throw lastFailure(connection);
+    }
+    connection.Arm();
+    if (cups->cupsFinishDocument(connection.Http(), queue) != IPP_STATUS_OK || connection.Dropped())
+        throw lastFailure(connection);
+    connection.AnySocket();
+}
+
+JobState Exchange::ask(Connection &connection, int id) const
+{
+    JobState job;
+    if (!connection.Http() || connection.Expired())
+        return job;
+    const QByteArray uri = printerUri();
+    ipp_t *request = cups->ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    cups->ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, User.constData());
+    static const char *const wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message",
+                                         "job-printer-state-reasons"};
+    cups->ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+    connection.Arm();
+    ipp_t *response = cups->cupsDoRequest(connection.Http(), request, "/");
+    const ipp_status_t status = cups->cupsLastError();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND && refused(connection)) {
+        cups->ippDelete(response);
+        job.Answer = JobState::NotFound;
+        return job;
+    }
+    ipp_attribute_t *state = response ? cups->ippFindAttribute(response, "job-state", IPP_TAG_ENUM) : nullptr;
+    if (!state || status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        cups->ippDelete(response);
+        return job;
+    }
+    job.Answer = JobState::Known;
+    job.State = cups->ippGetInteger(state, 0);
+    job.Reasons = keywords(response, "job-state-reasons");
+    job.PrinterReasons = keywords(response, "job-printer-state-reasons");
+    job.PrinterMessage = text(response, "job-printer-state-message");
+    cups->ippDelete(response);
+    return job;
+}
+
+// The job has its document: it goes, or it waits on its printer.
+void Exchange::settle(const JobState &state)
+{
+    Result = Done;
+    Outcome.Printer = QString::fromUtf8(Printer.Name);
+    Outcome.Kind = TSpoolerOutcome::Printed;
+    if (state.Answer != JobState::Known) {
+        // Nothing more was learnt than what the queue said at the start.
+        if (Printer.Stopped) {
+            Outcome.Kind = TSpoolerOutcome::Held;
+            Outcome.StateMessage = Printer.StateMessage;
+            Outcome.Reasons = Printer.Reasons;
+        }
+        return;
+    }
+    if (state.State == IPP_JSTATE_COMPLETED)
+        return;
+    if (state.PrinterStopped() || (Printer.Stopped && state.State != IPP_JSTATE_PROCESSING))
+        Outcome.Kind = TSpoolerOutcome::Held;
+    else if (troubled(state.PrinterReasons))
+        Outcome.Kind = TSpoolerOutcome::Waiting;
+    if (Outcome.Kind != TSpoolerOutcome::Printed) {
+        // The job tells its printer's state; the queue's, read at the start,
+        // serves when it does not.
+        Outcome.StateMessage = state.PrinterMessage.isEmpty() ? Printer.StateMessage : state.PrinterMessage;
+        Outcome.Reasons = troubled(state.PrinterReasons) ? state.PrinterReasons : Printer.Reasons;
+    }
+}
+
+// The first seconds of a job that has its document: done once it is
+// completed, processing for a while on a printer that reports nothing
+// wrong, or waiting on a stopped printer; an error when the printing system
+// aborts or cancels it.
+void Exchange::follow(Connection &connection, int id, JobState state)
+{
+    const Clock::time_point until = std::min(Deadline, Clock::now() + milliseconds(TSpooler::FollowMs));
+    Clock::time_point processingSince{};
+    for (;;) {
+        if (state.Ended()) {
+            EPrinter error(EPrinter::JobStopped, QString::fromUtf8(Printer.Name));
+            error.Detail = state.PrinterMessage;
+            error.Reasons = state.PrinterReasons;
+            throw error;
+        }
+        if (state.State == IPP_JSTATE_COMPLETED || state.PrinterStopped()
+            || (Printer.Stopped && state.State != IPP_JSTATE_PROCESSING))
+            break;
+        const bool processing = state.State == IPP_JSTATE_PROCESSING && !troubled(state.PrinterReasons)
+                                && !state.Reasons.contains(QLatin1String("processing-to-stop-point"));
+        if (!processing)
+            processingSince = {};
+        else if (processingSince == Clock::time_point{})
+            processingSince = Clock::now();
+        else if (Clock::now() - processingSince >= milliseconds(TSpooler::SettleMs))
+            break;
+        if (Clock::now() + FollowStep >= until)
+            break;
+        std::this_thread::sleep_for(FollowStep);
+        const JobState next = ask(connection, id);
+        // A question left unanswered changes nothing of what is known: the
+        // job has its document.
+        if (next.Answer != JobState::Known)
+            break;
+        state = next;
+    }
+    settle(state);
+}
+
+Exchange::TCancel Exchange::cancel(Connection &connection, int id) const
+{
+    if (!connection.Http())
+        return NotCancelled;
+    connection.Arm();
+    const ipp_status_t status = cups->cupsCancelJob2(connection.Http(), Printer.Name.constData(), id, 0);
+    if (status == IPP_STATUS_OK)
+        return Cancelled;
+    // "Job #n is already completed - can't cancel."
+    if (status == IPP_STATUS_ERROR_NOT_POSSIBLE && refused(connection))
+        return AlreadyDone;
+    return NotCancelled;
+}
+
+// The exchange failed after the job was created: before saying so, the
+// spooler is asked on a new connection whether the job went after all, and
+// a job that did not go is cancelled.
+void Exchange::inDoubt(int id, const EPrinter &error)
+{
+    const Clock::time_point until = Clock::now() + milliseconds(TSpooler::CancelLimitMs);
+    {
+        Connection asking = fresh(until - milliseconds(TSpooler::CancelLimitMs / 3));
+        const JobState state = ask(asking, id);
+        if (state.Answer == JobState::NotFound)
+            throw EPrinter(EPrinter::JobLost, QString::fromUtf8(Printer.Name));
+        if (state.Answer == JobState::Known && !state.Incoming()) {
+            if (state.Ended() || Clock::now() >= Deadline) {
+                follow(asking, id, state);
+                return;
+            }
+            Connection following = fresh(Deadline);
+            follow(following, id, state);
+            return;
         }
     }
-    if (cupsFinishDocument(connection.Http(), queue) != IPP_STATUS_OK || connection.Dropped()) {
-        fail(connection, lastFailure(connection));
-        return false;
+    Connection cancelling = fresh(until);
+    switch (cancel(cancelling, id)) {
+    case AlreadyDone: {
+        JobState done;
+        done.Answer = JobState::Known;
+        done.State = IPP_JSTATE_COMPLETED;
+        settle(done);
+        return;
     }
-    connection.AnySocket();
-    return true;
+    case Cancelled:
+    case NotCancelled:
+        break;
+    }
+    throw error;
 }
 
-// Only a job the spooler names back with its document (no longer waiting
-// for it), neither cancelled nor aborted, has been handed over.
-bool Exchange::verify(Connection &connection, int id)
+// Create-Job's answer was lost: a job the spooler made for it, still
+// without its document, is cancelled, so that none is left held.
+void Exchange::createJobLost(const EPrinter &error)
 {
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", Port, "/printers/%s",
-                     Printer.Name.constData());
-    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    static const char *const wanted[] = {"job-state", "job-state-reasons"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    ipp_t *response = cupsDoRequest(connection.Http(), request, "/");
-    const ipp_status_t status = cupsLastError();
-    if (!response || status > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        ippDelete(response);
-        fail(connection, status == IPP_STATUS_ERROR_NOT_FOUND ? JobLost : lastFailure(connection));
-        return false;
+    Connection connection = fresh(Clock::now() + milliseconds(TSpooler::CancelLimitMs));
+    if (!connection.Http())
+        throw error;
+    const QByteArray uri = printerUri();
+    ipp_t *request = cups->ippNewRequest(IPP_OP_GET_JOBS);
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, User.constData());
+    cups->ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+    static const char *const wanted[] = {"job-id", "job-name", "time-at-creation", "job-state-reasons"};
+    cups->ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+    connection.Arm();
+    ipp_t *response = cups->cupsDoRequest(connection.Http(), request, "/");
+    std::vector<int> lost;
+    if (response && cups->cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        // One group per job, the groups separated by an attribute without a name.
+        int id = 0;
+        QString name;
+        qint64 created = 0;
+        bool incoming = false;
+        const auto flush = [&] {
+            if (id > 0 && incoming && name == Job->Title && created >= startedAt_ - 1)
+                lost.push_back(id);
+            id = 0;
+            name.clear();
+            created = 0;
+            incoming = false;
+        };
+        for (ipp_attribute_t *attribute = cups->ippFirstAttribute(response); attribute;
+             attribute = cups->ippNextAttribute(response)) {
+            const char *key = cups->ippGetName(attribute);
+            if (!key || cups->ippGetGroupTag(attribute) != IPP_TAG_JOB) {
+                flush();
+                continue;
+            }
+            const QByteArray attributeName(key);
+            if (attributeName == "job-id")
+                id = cups->ippGetInteger(attribute, 0);
+            else if (attributeName == "job-name")
+                name = QString::fromUtf8(cups->ippGetString(attribute, 0, nullptr));
+            else if (attributeName == "time-at-creation")
+                created = cups->ippGetInteger(attribute, 0);
+            else if (attributeName == "job-state-reasons")
+                for (int i = 0; i < cups->ippGetCount(attribute); ++i)
+                    incoming = incoming || QByteArray(cups->ippGetString(attribute, i, nullptr)) == "job-incoming";
+        }
+        flush();
     }
-    ipp_attribute_t *state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
-    const int jobState = state ? ippGetInteger(state, 0) : 0;
-    // A job still waiting for its document says so among its reasons.
-    bool incoming = false;
-    if (ipp_attribute_t *reasons = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
-        for (int i = 0; i < ippGetCount(reasons); ++i)
-            incoming = incoming || QByteArray(ippGetString(reasons, i, nullptr)) == "job-incoming";
-    ippDelete(response);
-    if (!state) {
-        fail(connection, JobLost);
-        return false;
-    }
-    // A job without its document: the connection broke while it went out.
-    if (incoming) {
-        fail(connection, ConnectionLost);
-        return false;
-    }
-    if (jobState == IPP_JSTATE_CANCELED || jobState == IPP_JSTATE_ABORTED) {
-        fail(connection, JobAbandoned);
-        return false;
-    }
-    return true;
-}
-
-void Exchange::cancel(int id) const
-{
-    Connection connection(Server, Port, Encryption, Clock::now() + std::chrono::milliseconds(TSpooler::CancelLimitMs));
-    if (connection.Http())
-        cupsCancelJob2(connection.Http(), Printer.Name.constData(), id, 0);
+    cups->ippDelete(response);
+    for (const int id : lost)
+        cancel(connection, id);
+    throw error;
 }
 
 void Exchange::Run()
 {
-    cupsSetUser(User.constData());
+    cups->cupsSetUser(User.constData());
     Connection connection(Server, Port, Encryption, Deadline);
     if (!connection.Http()) {
         if (connection.Expired())
-            fail(connection, NotAnswering);
-        else
-            Result = Unreachable;
+            throw EPrinter(EPrinter::NoAnswer);
+        Result = Unreachable;
         return;
     }
 
-    std::vector<Queue> queues;
-    if (!listQueues(connection, queues))
-        return;
+    const std::vector<Queue> queues = listQueues(connection);
     if (queues.empty()) {
         Result = NoPrinter;
         return;
     }
     // The user's own default first (environment, lpoptions), then the
     // spooler's; a default that names no queue gives way to the first one.
-    const char *chosen = cupsGetDefault2(connection.Http());
+    connection.Arm();
+    const char *chosen = cups->cupsGetDefault2(connection.Http());
     const QByteArray wanted = QByteArray(chosen ? chosen : "").split('/').first();
-    if (connection.Expired()) {
-        fail(connection, NotAnswering);
-        return;
-    }
+    if (connection.Expired())
+        throw EPrinter(EPrinter::NoAnswer);
     const auto found = std::find_if(queues.begin(), queues.end(), [&](const Queue &q) { return q.Name == wanted; });
     Printer = found != queues.end() ? *found : queues.front();
 
-    int id = 0;
-    if (!submit(connection, id) || !verify(connection, id)) {
-        if (id != 0)
-            cancel(id);
+    const int id = createJob(connection);
+    if (id == 0) {
+        const EPrinter error = lastFailure(connection);
+        if (error.Kind == EPrinter::Refused)
+            throw error;
+        createJobLost(error);
+    }
+    try {
+        sendDocument(connection, id);
+    } catch (const EPrinter &error) {
+        if (error.Kind == EPrinter::Refused) {
+            Connection cancelling = fresh(Clock::now() + milliseconds(TSpooler::CancelLimitMs));
+            cancel(cancelling, id);
+            throw;
+        }
+        inDoubt(id, error);
         return;
     }
-    Result = Done;
-}
-
-// Holds back the mouse and the keyboard from every window while it lives,
-// under the busy pointer; painting, timers and the rest go on.
-class InputHold : public QObject {
-public:
-    InputHold()
-    {
-        qApp->installEventFilter(this);
-        QApplication::setOverrideCursor(Qt::BusyCursor);
+    // Only a job the spooler names back with its document (no longer
+    // waiting for it) has been handed over.
+    const JobState state = ask(connection, id);
+    if (state.Answer == JobState::NotFound)
+        throw EPrinter(EPrinter::JobLost, QString::fromUtf8(Printer.Name));
+    if (state.Answer != JobState::Known) {
+        inDoubt(id, failure(connection, EPrinter::ConnectionLost));
+        return;
     }
-    ~InputHold() override
-    {
-        QApplication::restoreOverrideCursor();
-        qApp->removeEventFilter(this);
+    if (state.Incoming()) {
+        // The connection broke while the document went out.
+        inDoubt(id, EPrinter(EPrinter::ConnectionLost, QString::fromUtf8(Printer.Name)));
+        return;
     }
-    InputHold(const InputHold &) = delete;
-    InputHold &operator=(const InputHold &) = delete;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
-// Runs the work on a thread of its own, and the event loop meanwhile.
-void runWhileWaiting(const std::function<void()> &work)
-{
-    const InputHold hold;
-    const std::unique_ptr<QThread> thread(QThread::create(work));
-    QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    // A termination request ends every event loop; the work still runs to
-    // its end, which its time limit bounds.
-    while (!thread->isFinished())
-        loop.exec();
-    thread->wait();
+    follow(connection, id, state);
 }
 
 } // namespace
 
+EPrinter::EPrinter(TKind kind, QString printer)
+    : std::runtime_error("printing failed"), Kind(kind), Printer(std::move(printer))
+{
+}
+
 TSpoolerOutcome TSpooler::Submit(const TSpoolerJob &job)
 {
     // Without libcups this machine has no spooler to print on.
-    if (!CupsLibrary::Available())
+    cups = CupsLibrary::Functions();
+    if (!cups)
         return {};
     // The spooler's address is read here, where the program set it up.
     Exchange exchange;
-    exchange.Server = QByteArray(cupsServer());
-    exchange.Port = ippPort();
-    exchange.Encryption = cupsEncryption();
-    exchange.User = QByteArray(cupsUser());
+    exchange.Server = QByteArray(cups->cupsServer());
+    exchange.Port = cups->ippPort();
+    exchange.Encryption = cups->cupsEncryption();
+    exchange.User = QByteArray(cups->cupsUser());
     exchange.Job = &job;
-    exchange.Deadline = Clock::now() + std::chrono::milliseconds(TimeLimitMs);
-    runWhileWaiting([&exchange] { exchange.Run(); });
+    exchange.Deadline = Clock::now() + milliseconds(TimeLimitMs);
+    try {
+        exchange.Run();
+    } catch (EPrinter &error) {
+        // A spooler that was reached in this run named its printer then.
+        if (error.Printer.isEmpty())
+            error.Printer = lastPrinter_;
+        else
+            lastPrinter_ = error.Printer;
+        throw;
+    }
 
-    const QString printer = QString::fromUtf8(exchange.Printer.Name);
     switch (exchange.Result) {
     case Exchange::Unreachable:
         if (!answered_)
             return {};
-        throw EPrinter(printerFailure(lastPrinter_, NotAnswering).toStdString());
+        throw EPrinter(EPrinter::NoAnswer, lastPrinter_);
     case Exchange::NoPrinter:
         answered_ = true;
         lastPrinter_.clear();
         return {};
-    case Exchange::Failed:
-        if (!printer.isEmpty())
-            lastPrinter_ = printer;
-        throw EPrinter(printerFailure(lastPrinter_, exchange.Reason).toStdString());
     case Exchange::Done:
         break;
     }
     answered_ = true;
-    lastPrinter_ = printer;
-    TSpoolerOutcome outcome;
-    outcome.Kind = exchange.Printer.Stopped ? TSpoolerOutcome::Held : TSpoolerOutcome::Printed;
-    outcome.Printer = printer;
-    outcome.StateMessage = exchange.Printer.StateMessage;
-    return outcome;
+    lastPrinter_ = exchange.Outcome.Printer;
+    return exchange.Outcome;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading back what reached the private spooler: running poppler's tools on
-// a captured PDF and taking its words with their places on the paper.
+// a captured PDF and taking its words with their places on the paper; and
+// pointing the process at another spooler.
 #pragma once
 
 #include <QDebug>
@@ -10,6 +11,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <cups/cups.h>
+
+// Points this process at another spooler: libcups here, and the print's own
+// thread, whose libcups reads the environment.
+inline void UseSpooler(const QByteArray &server)
+{
+    cupsSetServer(server.constData());
+    qputenv("CUPS_SERVER", server);
+}
 
 // Runs a program to its end and returns what it wrote (both channels).
 inline QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)

@@ -85,3 +85,36 @@ check "nothing more at the spooler" test "$(jobs_done)" = 2
 lpadmin -p "$QUEUE" -E -v "$URI"
 check "program still running" e2e_app_alive
 check "no error box at the end" test -z "$(quobelin_windows error)"
+
+# The window system's close request while the sheet goes to a spooler that
+# no longer answers: no busy loop meanwhile, the error box once the limit is
+# reached, then the program ends with 0.
+CUPSD_PID="$(pgrep -f -- "-c $(dirname "$CUPS_SERVER")/etc/cupsd.conf" | head -1)"
+check "the private cupsd found" test -n "$CUPSD_PID"
+kill -STOP "$CUPSD_PID"
+trap 'kill -CONT "$CUPSD_PID" 2>/dev/null; e2e_cleanup' EXIT
+e2e_click "$W" 470 108
+Q="$(e2e_wait_window "Confirmation")"
+e2e_key "$Q" Return
+e2e_wait_no_window "Confirmation"
+# CPU time of the program's main thread, in clock ticks.
+main_thread_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$E2E_APP_PID/task/$E2E_APP_PID/stat"; }
+read -r WX WY _ < <(e2e_geometry "$W")
+BEFORE="$(main_thread_ticks)"
+STARTED=$SECONDS
+"$WM_DELETE" "$W"
+# A click where "Nouveau" was and its key meanwhile change nothing: the
+# window is gone and the program takes no input until the print has ended.
+xdotool mousemove $((WX + 390)) $((WY + 108)) click 1
+xdotool key ctrl+n
+E2E_WAIT=30 e2e_wait_until "the error box after the limit" e2e_has_window error "$E2E_APP_PID"
+AFTER="$(main_thread_ticks)"
+WAITED=$((SECONDS - STARTED))
+TICKS=$((AFTER - BEFORE))
+echo "close request during a frozen print: error box after ${WAITED} s, main thread ${TICKS} ticks of CPU"
+check "the main thread stayed idle (under 1 s of CPU)" test "$TICKS" -lt "$(getconf CLK_TCK)"
+check "no window but the error box" test -z "$(quobelin_windows "Confirmation")"
+kill -CONT "$CUPSD_PID"
+e2e_key "$(quobelin_windows error "$E2E_APP_PID" | head -1)" Return
+e2e_wait_exit
+check "ended after the error box: exit code 0" test "$E2E_RC" = 0

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <deque>
+
 #include <cups/cups.h>
 
 #include <csignal>
@@ -71,14 +73,19 @@ bool spoolerAnswers()
 }
 
 // Stands between the program and the spooler on a socket of its own and
-// passes everything through, but breaks the connection that carries a
-// document on cue: the one whose request is sent in chunks.
+// passes everything through, but on cue breaks the connection that carries
+// a document (the one whose request is sent in chunks), or holds back the
+// body of an answer for a while after its header: of every answer, or of
+// the answers to one operation.
 class SpoolerProxy : public QObject {
 public:
     enum Fault {
         DropWhileSending, // the connection ends after the document's first bytes
         KillAtFinish,     // the spooler is killed as the document's end arrives
+        HoldBody,         // an answer's body comes HoldMs after its header
     };
+    int HoldMs = 0;
+    int HeldOperation = 0; // 0: every answer
 
     SpoolerProxy(const QString &upstream, const QString &path, Fault fault, std::function<void()> kill)
         : upstream_(upstream), fault_(fault), kill_(std::move(kill))
@@ -98,6 +105,15 @@ private:
         bool document = false; // the chunked request has begun
         QByteArray seen;       // the client's bytes until then, the tail after
         qsizetype body = 0;    // document bytes passed on
+        // HoldBody: the operations of the requests not yet answered, the
+        // client's bytes not yet read for them, and the spooler's answers.
+        std::deque<int> operations;
+        QByteArray requests;
+        QByteArray answers;
+        qsizetype answerLeft = -1; // body bytes of the current answer; -1: in a header
+        bool chunked = false;
+        QElapsedTimer held;        // since the current answer's header went
+        bool holding = false;
     };
 
     void accept()
@@ -114,11 +130,105 @@ private:
             pipe->client = client;
             pipe->spooler = spooler;
             connect(client, &QLocalSocket::readyRead, this, [this, pipe] { fromClient(*pipe); });
-            connect(spooler, &QLocalSocket::readyRead, client, [pipe] { pipe->client->write(pipe->spooler->readAll()); });
+            if (fault_ == HoldBody)
+                connect(spooler, &QLocalSocket::readyRead, client, [this, pipe] {
+                    pipe->answers += pipe->spooler->readAll();
+                    answer(pipe);
+                });
+            else
+                connect(spooler, &QLocalSocket::readyRead, client,
+                        [pipe] { pipe->client->write(pipe->spooler->readAll()); });
             connect(client, &QLocalSocket::disconnected, spooler, [pipe] { pipe->spooler->disconnectFromServer(); });
-            connect(spooler, &QLocalSocket::disconnected, client, [pipe] { pipe->client->disconnectFromServer(); });
+            connect(spooler, &QLocalSocket::disconnected, client, [pipe] {
+                if (pipe->answers.isEmpty())
+                    pipe->client->disconnectFromServer();
+            });
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         }
+    }
+
+    // The operation of each request, read from its first IPP bytes.
+    void request(Pipe &pipe, const QByteArray &data)
+    {
+        pipe.requests += data;
+        for (;;) {
+            const qsizetype post = pipe.requests.indexOf("POST ");
+            const qsizetype end = post < 0 ? -1 : pipe.requests.indexOf("\r\n\r\n", post);
+            if (end < 0)
+                break;
+            qsizetype body = end + 4;
+            if (pipe.requests.mid(post, end - post).contains("Transfer-Encoding: chunked")) {
+                const qsizetype line = pipe.requests.indexOf("\r\n", body);
+                if (line < 0)
+                    break;
+                body = line + 2;
+            }
+            if (pipe.requests.size() < body + 4)
+                break;
+            const auto byte = [&](qsizetype i) { return int(static_cast<unsigned char>(pipe.requests.at(i))); };
+            pipe.operations.push_back(byte(body + 2) << 8 | byte(body + 3));
+            pipe.requests = pipe.requests.mid(body + 4);
+        }
+        if (pipe.requests.size() > 4096 && !pipe.requests.contains("POST "))
+            pipe.requests = pipe.requests.right(8);
+    }
+
+    // Passes the spooler's answers on, each body held back when its
+    // operation is the one held.
+    void answer(const std::shared_ptr<Pipe> &pipe)
+    {
+        Pipe &p = *pipe;
+        while (!p.answers.isEmpty()) {
+            if (p.answerLeft < 0) {
+                const qsizetype end = p.answers.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const QByteArray header = p.answers.left(end + 4);
+                p.answers.remove(0, end + 4);
+                p.client->write(header);
+                if (header.startsWith("HTTP/1.1 1"))
+                    continue; // "100 Continue": the final answer comes after
+                const int operation = p.operations.empty() ? 0 : p.operations.front();
+                if (!p.operations.empty())
+                    p.operations.pop_front();
+                static const QRegularExpression length(QStringLiteral("Content-Length: (\\d+)"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+                const auto m = length.match(QString::fromLatin1(header));
+                p.chunked = header.contains("chunked");
+                p.answerLeft = m.hasMatch() ? m.captured(1).toLongLong() : (p.chunked ? 1 : 0);
+                p.holding = HeldOperation == 0 || HeldOperation == operation;
+                if (p.holding && p.answerLeft > 0) {
+                    triggered_ = true;
+                    p.held.start();
+                }
+                if (p.answerLeft == 0)
+                    p.answerLeft = -1;
+                continue;
+            }
+            if (p.holding && p.held.isValid() && p.held.elapsed() < HoldMs) {
+                QTimer::singleShot(int(HoldMs - p.held.elapsed()) + 1, p.client, [this, pipe] { answer(pipe); });
+                return;
+            }
+            if (p.chunked) {
+                const qsizetype end = p.answers.indexOf("0\r\n\r\n");
+                const qsizetype take = end < 0 ? p.answers.size() : end + 5;
+                p.client->write(p.answers.left(take));
+                p.answers.remove(0, take);
+                if (end >= 0)
+                    p.answerLeft = -1;
+            } else {
+                const qsizetype take = std::min(p.answerLeft, p.answers.size());
+                p.client->write(p.answers.left(take));
+                p.answers.remove(0, take);
+                p.answerLeft -= take;
+                if (p.answerLeft == 0)
+                    p.answerLeft = -1;
+            }
+            if (p.answerLeft < 0)
+                p.held.invalidate();
+        }
+        if (p.spooler->state() != QLocalSocket::ConnectedState)
+            p.client->disconnectFromServer();
     }
 
     void fromClient(Pipe &pipe)
@@ -126,6 +236,11 @@ private:
         QByteArray data = pipe.client->readAll();
         if (!pipe.spooler->isOpen())
             return;
+        if (fault_ == HoldBody) {
+            request(pipe, data);
+            pipe.spooler->write(data);
+            return;
+        }
         if (triggered_) {
             pipe.spooler->write(data); // the connections after the fault
             return;
@@ -189,6 +304,10 @@ enum class Fault {
     DroppedWhileSending,
     KilledAtFinish,
     StoppedQueue,
+    PausedWithoutReason,
+    DeviceFailsAbortJob,   // the backend fails; the error policy aborts the job
+    DeviceFailsStopPrinter, // the backend fails; the error policy stops the printer
+    SpoolFull,
     SkinfoldEdited,
     SexChanged,
     FailedComputation,
@@ -210,12 +329,15 @@ private slots:
     void spoolerStoppedBetweenTwoPrints();
     void faults_data();
     void faults();
+    void slowAnswers_data();
+    void slowAnswers();
 
 private:
     void clickImprimer();
     QStringList waitForJobs(int count, int timeoutMs = 20000);
     void startSpoolerAgain();
     void runAdmin(const QString &program, const QStringList &arguments);
+    void failingQueue(const QString &name, const QString &policy);
 
     QString capture_;
     QString root_; // the spooler's folder
@@ -440,6 +562,29 @@ void TestPrintFaults::runAdmin(const QString &program, const QStringList &argume
     QVERIFY2(code == 0, qPrintable(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + ": " + output));
 }
 
+// A default queue whose device fails as an unplugged printer does: its
+// backend takes the document, says why it failed and exits with an error.
+void TestPrintFaults::failingQueue(const QString &name, const QString &policy)
+{
+    const QString backend = root_ + QStringLiteral("/bin/backend/failing");
+    QFile script(backend);
+    if (!script.exists()) {
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "if [ $# -eq 0 ]; then echo 'direct failing \"Unknown\" \"failing device\"'; exit 0; fi\n"
+                     "cat >/dev/null\n"
+                     "echo 'ERROR: Imprimante injoignable' >&2\n"
+                     "exit 1\n");
+        script.close();
+        // Owned by root and private, as cupsd wants its backends.
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                                         QStringLiteral("failing:/"), QStringLiteral("-o"),
+                                         QStringLiteral("printer-error-policy=") + policy});
+    runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name});
+}
+
 // Each fault ends in what the user can see: an error, a notice, or a sheet
 // whose results are those of its skinfolds; and in what reached the
 // spooler: the jobs the backend stores.
@@ -466,6 +611,21 @@ void TestPrintFaults::faults_data()
     QTest::newRow("stopped queue")
         << Fault::StoppedQueue << QString()
         << QStringLiteral("La fiche attend sur l'imprimante « %1 », arrêtée : Hors service.").arg(queue) << 1;
+    QTest::newRow("queue paused without a reason")
+        << Fault::PausedWithoutReason << QString()
+        << QStringLiteral("La fiche attend sur l'imprimante « %1 », arrêtée : mise en pause.").arg(queue) << 1;
+    QTest::newRow("device fails, abort-job")
+        << Fault::DeviceFailsAbortJob
+        << printerFailure.arg(QStringLiteral("abandon"),
+                              QStringLiteral("l'imprimante a refusé la fiche : Imprimante injoignable"))
+        << QString() << 0;
+    QTest::newRow("device fails, stop-printer")
+        << Fault::DeviceFailsStopPrinter << QString()
+        << QStringLiteral("La fiche attend sur l'imprimante « arret », arrêtée : Imprimante injoignable.") << 0;
+    QTest::newRow("spool folder full")
+        << Fault::SpoolFull
+        << printerFailure.arg(queue, QStringLiteral("le service d'impression n'a pas la place de recevoir la fiche"))
+        << QString() << 0;
     QTest::newRow("skinfold edited without Calculer") << Fault::SkinfoldEdited << QString() << QString() << 1;
     QTest::newRow("sex changed without Calculer") << Fault::SexChanged << QString() << QString() << 1;
     QTest::newRow("after a failed computation")
@@ -493,12 +653,18 @@ void TestPrintFaults::faults()
     struct Restore {
         qint64 pid;
         QByteArray server;
+        QString spool, queue;
         ~Restore()
         {
             ::kill(pid_t(pid), SIGCONT);
-            cupsSetServer(server.constData());
+            UseSpooler(server);
+            // A row that failed half-way leaves the spooler as it found it.
+            QFile mounts(QStringLiteral("/proc/mounts"));
+            if (mounts.open(QIODevice::ReadOnly) && mounts.readAll().contains(" " + spool.toLocal8Bit() + " "))
+                run(QStringLiteral("umount"), {spool});
+            run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue});
         }
-    } restore{pid, server};
+    } restore{pid, server, root_ + QStringLiteral("/spool"), queue};
 
     std::unique_ptr<SpoolerProxy> proxy;
     const auto throughProxy = [&](SpoolerProxy::Fault kind) {
@@ -511,7 +677,7 @@ void TestPrintFaults::faults()
                 QThread::msleep(10);
         });
         QVERIFY(proxy->Listening());
-        cupsSetServer(QFile::encodeName(path).constData());
+        UseSpooler(QFile::encodeName(path));
     };
 
     // While the spooler takes its time: how long the event loop went
@@ -561,6 +727,22 @@ void TestPrintFaults::faults()
     case Fault::StoppedQueue:
         runAdmin(QStringLiteral("cupsdisable"), {QStringLiteral("-r"), QStringLiteral("Hors service"), queue});
         break;
+    case Fault::PausedWithoutReason:
+        runAdmin(QStringLiteral("cupsdisable"), {queue});
+        break;
+    case Fault::DeviceFailsAbortJob:
+        failingQueue(QStringLiteral("abandon"), QStringLiteral("abort-job"));
+        break;
+    case Fault::DeviceFailsStopPrinter:
+        failingQueue(QStringLiteral("arret"), QStringLiteral("stop-printer"));
+        break;
+    case Fault::SpoolFull:
+        // A file system of 8 kB over the spooler's request folder: the
+        // document no longer fits.
+        runAdmin(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                           QStringLiteral("size=8k"), QStringLiteral("tmpfs"),
+                                           root_ + QStringLiteral("/spool")});
+        break;
     case Fault::SkinfoldEdited:
         Form1->Edit2->SetText(QStringLiteral("30"));
         break;
@@ -581,7 +763,7 @@ void TestPrintFaults::faults()
     qInfo("the print took %lld ms", took);
     ticker.stop();
     Form1->removeEventFilter(&counter);
-    cupsSetServer(server.constData());
+    UseSpooler(server);
 
     QCOMPARE(questions_.first(), QStringLiteral("Imprimer le contenu de la fiche en cours ?         "));
     QCOMPARE(questions_.mid(1), notice.isEmpty() ? QStringList() : QStringList{notice});
@@ -620,10 +802,25 @@ void TestPrintFaults::faults()
         break;
     }
     case Fault::StoppedQueue:
+    case Fault::PausedWithoutReason:
         // Held, not lost: it prints once the queue is started again.
         QCOMPARE(waitForJobs(0, 0).size(), 0);
         QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}).count(QLatin1Char('\n')), 1);
         runAdmin(QStringLiteral("cupsenable"), {queue});
+        break;
+    case Fault::DeviceFailsAbortJob:
+    case Fault::DeviceFailsStopPrinter: {
+        const QString failing = fault == Fault::DeviceFailsAbortJob ? QStringLiteral("abandon") : QStringLiteral("arret");
+        // Aborted, or held on the stopped printer: the spooler says so too.
+        const QString held = run(QStringLiteral("lpstat"), {QStringLiteral("-o"), failing});
+        QCOMPARE(held.count(QLatin1Char('\n')), fault == Fault::DeviceFailsStopPrinter ? 1 : 0);
+        runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue});
+        runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), failing});
+        break;
+    }
+    case Fault::SpoolFull:
+        runAdmin(QStringLiteral("umount"), {root_ + QStringLiteral("/spool")});
+        QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}), QString());
         break;
     case Fault::SkinfoldEdited:
     case Fault::SexChanged:
@@ -660,7 +857,7 @@ void TestPrintFaults::faults()
         QTest::mouseClick(Form1->Image9, Qt::LeftButton, {}, Form1->Image9->rect().center());
         QCOMPARE(Form1->Edit13->Text(), total);
         QCOMPARE(Form1->Edit12->Text(), fat);
-        if (fault != Fault::StoppedQueue)
+        if (fault != Fault::StoppedQueue && fault != Fault::PausedWithoutReason)
             QVERIFY(fat != QStringLiteral("17,2"));
     }
 
@@ -681,6 +878,90 @@ void TestPrintFaults::faults()
         if (QuickReportImage->QRLabel2->Bounds.translated(Margin, Margin).contains(w.box.center()))
             surnames << w.text;
     QCOMPARE(surnames, QStringList{QStringLiteral("CONTROLE")});
+}
+
+// The spooler's answers come slowly: each answer's body, or only that of
+// one operation, held back after its header. A print that went is never
+// called a failure and one that did not never silence; no job is left at
+// the spooler for a print reported failed; the limit holds.
+void TestPrintFaults::slowAnswers_data()
+{
+    const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
+    const QString noAnswer = QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : "
+                                            "le service d'impression ne répond pas.")
+                                 .arg(queue);
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<int>("operation"); // 0: every answer
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("jobs");
+    const struct {
+        const char *name;
+        int operation;
+    } operations[] = {{"every answer", 0},
+                      {"Create-Job", IPP_OP_CREATE_JOB},
+                      {"Send-Document", IPP_OP_SEND_DOCUMENT},
+                      {"the job query", IPP_OP_GET_JOB_ATTRIBUTES}};
+    for (const int hold : {150, 2000, 20000})
+        for (const auto &operation : operations) {
+            // Held past the limit, the answers that tell the job went are
+            // lost; the spooler is asked again, or the job cancelled.
+            const bool lost = hold > 15000 && (operation.operation == 0 || operation.operation == IPP_OP_CREATE_JOB);
+            QTest::addRow("%d ms, %s", hold, operation.name)
+                << hold << operation.operation << (lost ? noAnswer : QString()) << (lost ? 0 : 1);
+        }
+}
+
+void TestPrintFaults::slowAnswers()
+{
+    QFETCH(int, holdMs);
+    QFETCH(int, operation);
+    QFETCH(QString, error);
+    QFETCH(int, jobs);
+    const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
+    const QByteArray server = cupsServer();
+    // The spooler has answered in this run before: it knows the printer.
+    clickImprimer();
+    QCOMPARE(waitForJobs(1).size(), 1);
+    questions_.clear();
+    Form1->EditNOM->SetText(QStringLiteral("LENTEUR"));
+
+    const QString path = QFileInfo(QString::fromLocal8Bit(server)).absolutePath() + QStringLiteral("/slow.sock");
+    SpoolerProxy proxy(QString::fromLocal8Bit(server), path, SpoolerProxy::HoldBody, nullptr);
+    proxy.HoldMs = holdMs;
+    proxy.HeldOperation = operation;
+    QVERIFY(proxy.Listening());
+    struct Restore {
+        QByteArray server;
+        ~Restore() { UseSpooler(server); }
+    } restore{server};
+    UseSpooler(QFile::encodeName(path));
+
+    QElapsedTimer clock;
+    clock.start();
+    clickImprimer();
+    const qint64 took = clock.elapsed();
+    UseSpooler(server);
+    const int limit = QuickReportImage->Spooler.TimeLimitMs;
+    qInfo("answers held %d ms: the print took %lld ms (limit %d ms)", holdMs, took, limit);
+
+    QVERIFY2(proxy.Triggered(), "no answer was held");
+    QCOMPARE(questions_, QStringList{QStringLiteral("Imprimer le contenu de la fiche en cours ?         ")});
+    QCOMPARE(errors_, error.isEmpty() ? QStringList() : QStringList{error});
+    QVERIFY2(took < limit + TSpooler::CancelLimitMs + 2000, qPrintable(QString::number(took)));
+    if (!error.isEmpty())
+        QVERIFY2(took >= limit, qPrintable(QString::number(took)));
+    // Printed once, or not at all and nothing left at the spooler.
+    const QStringList printed = waitForJobs(jobs);
+    QCOMPARE(printed.size(), jobs);
+    if (jobs == 1) {
+        bool found = false;
+        for (const Word &w : wordsOf(printed.first()))
+            found = found || w.text == QLatin1String("LENTEUR");
+        QVERIFY(found);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}), QString(), 5000);
+    QTest::qWait(300);
+    QCOMPARE(waitForJobs(0, 0).size(), 0);
 }
 
 int main(int argc, char **argv)

@@ -555,10 +555,10 @@ void TestSheetPrint::spoolerGoneShowsError()
     questions_.clear();
     const QByteArray server = cupsServer();
     const QByteArray gone = QFile::encodeName(work_.filePath(QStringLiteral("no-spooler.sock")));
-    cupsSetServer(gone.constData());
+    UseSpooler(gone);
     const int before = spooledJobCount();
     print(mrYes);
-    cupsSetServer(server.constData());
+    UseSpooler(server);
     QCOMPARE(errors_, QStringList{QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : "
                                                  "le service d'impression ne répond pas.")
                                       .arg(queue_)});

@@ -14,6 +14,7 @@
 #include "Dialogs.h"
 #include "Impression.h"
 #include "Pictures.h"
+#include "PrintMessages.h"
 #include "Propos.h"
 #include "Regions.h"
 #include "SheetFileName.h"
@@ -431,24 +432,37 @@ void TForm1::Image9Click(QObject *)
                        .arg(Edit13->Text(), Edit12->Text(), Chart1->accessibleDescription()));
 }
 
+namespace {
+
+// The report kit's failures are facts; the error display gets them in words.
+template <class Work>
+auto inWords(Work work)
+{
+    try {
+        return work();
+    } catch (const EPrinter &error) {
+        throw EPrintFailure(error);
+    }
+}
+
+} // namespace
+
 void TForm1::Image11Click(QObject *)
 {
     if (MessageDlg(QStringLiteral("Imprimer le contenu de la fiche en cours ?         "), mtConfirmation)
         != mrYes)
         return;
     fillSheet();
-    const TQuickRep::TPrintOutcome printed = QuickReportImage->Print();
+    const TQuickRep::TPrintOutcome printed = inWords([] { return QuickReportImage->Print(); });
     if (printed.Result == TQuickRep::prNoPrinter) {
         offerPdf();
-    } else if (printed.Result == TQuickRep::prHeld) {
-        // The spooler keeps the job and prints it once the printer is back.
-        QString text = QStringLiteral("La fiche attend sur l'imprimante « %1 », arrêtée").arg(printed.Printer);
-        if (!printed.StateMessage.trimmed().isEmpty())
-            text += QStringLiteral(" : ") + printed.StateMessage.trimmed();
-        if (!text.endsWith(QLatin1Char('.')))
-            text += QLatin1Char('.');
-        MessageDlg(text, mtInformation);
+        return;
     }
+    // The spooler keeps a job the printer does not take yet, and prints it
+    // once the printer is back.
+    const QString notice = PrintMessages::Notice(printed);
+    if (!notice.isEmpty())
+        MessageDlg(notice, mtInformation);
 }
 
 void TForm1::SaveSheetPdf(QObject *)
@@ -497,7 +511,7 @@ void TForm1::savePdf()
                                            QStringLiteral("Documents PDF (*.pdf)"),
                                            QStringLiteral("pdf"));
     if (!path.isEmpty())
-        QuickReportImage->SavePdf(path);
+        inWords([&path] { QuickReportImage->SavePdf(path); });
 }
 
 void TForm1::Image3Click(QObject *)

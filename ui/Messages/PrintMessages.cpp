@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PrintMessages.h"
+
+#include <cups/ipp.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+const QString NoAnswer = QStringLiteral("le service d'impression ne répond pas");
+const QString ConnectionLost = QStringLiteral("la liaison avec le service d'impression a été perdue");
+
+// Why a file could not be written, from the system's error.
+QString writeFailure(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("le dossier est protégé en écriture");
+    case EROFS:
+        return QStringLiteral("le disque est en lecture seule");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("le disque est plein");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("le dossier n'existe pas");
+    case EISDIR:
+        return QStringLiteral("un dossier porte déjà ce nom");
+    case ENAMETOOLONG:
+        return QStringLiteral("le nom est trop long");
+    case EFBIG:
+        return QStringLiteral("le fichier est trop volumineux pour le disque");
+    default:
+        return QStringLiteral("l'écriture a échoué (erreur %1)").arg(error);
+    }
+}
+
+// CUPS's standard printer-state reasons, without their -error, -warning or
+// -report ending.
+const std::pair<const char *, const char *> StateReasons[] = {
+    {"paused", "mise en pause"},
+    {"moving-to-paused", "mise en pause"},
+    {"shutdown", "éteinte"},
+    {"offline", "hors ligne"},
+    {"connecting-to-device", "connexion à l'imprimante en cours"},
+    {"timed-out", "l'imprimante ne répond pas"},
+    {"stopping", "en cours d'arrêt"},
+    {"stopped-partly", "en partie arrêtée"},
+    {"spool-area-full", "le dossier d'attente du service d'impression est plein"},
+    {"media-empty", "plus de papier"},
+    {"media-needed", "papier à charger"},
+    {"media-low", "bientôt plus de papier"},
+    {"media-jam", "bourrage papier"},
+    {"input-tray-missing", "bac d'alimentation absent"},
+    {"output-tray-missing", "bac de sortie absent"},
+    {"output-area-almost-full", "bac de sortie presque plein"},
+    {"output-area-full", "bac de sortie plein"},
+    {"door-open", "porte ouverte"},
+    {"cover-open", "capot ouvert"},
+    {"interlock-open", "capot ouvert"},
+    {"toner-empty", "plus de toner"},
+    {"toner-low", "bientôt plus de toner"},
+    {"marker-supply-empty", "plus d'encre ou de toner"},
+    {"marker-supply-low", "bientôt plus d'encre ou de toner"},
+    {"marker-waste-full", "réservoir d'encre usagée plein"},
+    {"marker-waste-almost-full", "réservoir d'encre usagée presque plein"},
+    {"developer-empty", "plus de révélateur"},
+    {"developer-low", "bientôt plus de révélateur"},
+    {"opc-life-over", "tambour usé"},
+    {"opc-near-eol", "tambour bientôt usé"},
+    {"fuser-over-temp", "unité de fixation trop chaude"},
+    {"fuser-under-temp", "unité de fixation pas encore chaude"},
+    {"cups-missing-filter", "il manque un filtre d'impression"},
+    {"cups-insecure-filter", "un filtre d'impression n'est pas sûr"},
+    {"cups-waiting-for-job-completed", "attente de la fin du travail précédent"},
+};
+
+QString reasonText(QString reason)
+{
+    for (const char *ending : {"-error", "-warning", "-report"})
+        if (reason.endsWith(QLatin1String(ending))) {
+            reason.chop(int(qstrlen(ending)));
+            break;
+        }
+    for (const auto &[keyword, words] : StateReasons)
+        if (reason == QLatin1String(keyword))
+            return QString::fromUtf8(words);
+    return QString();
+}
+
+// The spooler's own default words for a printer's state, in English: they
+// give way to the reasons in French.
+bool spoolersOwnWords(const QString &message)
+{
+    return message == QLatin1String("Paused") || message == QLatin1String("Rejecting Jobs")
+           || message.startsWith(QLatin1String("Printer stopped due to backend errors"))
+           || (message.startsWith(QLatin1String("Backend ")) && message.endsWith(QLatin1String(" does not exist!")));
+}
+
+QString onPrinter(const QString &printer, const QString &reason)
+{
+    if (printer.isEmpty())
+        return QStringLiteral("Impossible d'imprimer : %1").arg(reason);
+    return QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : %2").arg(printer, reason);
+}
+
+} // namespace
+
+EPrintFailure::EPrintFailure(const EPrinter &error) : std::runtime_error(PrintMessages::Failure(error).toStdString())
+{
+}
+
+namespace PrintMessages {
+
+QString Refusal(int status)
+{
+    switch (status) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+        return QStringLiteral("l'imprimante n'accepte pas de travaux");
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        return QStringLiteral("l'imprimante est introuvable");
+    case IPP_STATUS_ERROR_GONE:
+        return QStringLiteral("l'imprimante n'existe plus");
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+        return QStringLiteral("le service d'impression n'est pas disponible");
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+    case IPP_STATUS_ERROR_CUPS_PKI:
+    case IPP_STATUS_ERROR_CUPS_UPGRADE_REQUIRED:
+        return QStringLiteral("le service d'impression refuse l'accès");
+    case IPP_STATUS_ERROR_ACCOUNT_INFO_NEEDED:
+    case IPP_STATUS_ERROR_ACCOUNT_CLOSED:
+    case IPP_STATUS_ERROR_ACCOUNT_LIMIT_REACHED:
+    case IPP_STATUS_ERROR_ACCOUNT_AUTHORIZATION_FAILED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_INFO_NEEDED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_CLOSED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_LIMIT_REACHED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_AUTHORIZATION_FAILED:
+        return QStringLiteral("le compte d'impression ne permet pas d'imprimer");
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+        return QStringLiteral("l'imprimante est occupée ou arrêtée");
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+    case IPP_STATUS_ERROR_TOO_MANY_DOCUMENTS:
+        return QStringLiteral("le service d'impression a trop de travaux en attente");
+    case IPP_STATUS_ERROR_REQUEST_ENTITY:
+    case IPP_STATUS_ERROR_REQUEST_VALUE:
+        return QStringLiteral("le service d'impression n'a pas la place de recevoir la fiche");
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR:
+    case IPP_STATUS_ERROR_DOCUMENT_UNPRINTABLE:
+    case IPP_STATUS_ERROR_COMPRESSION_NOT_SUPPORTED:
+    case IPP_STATUS_ERROR_COMPRESSION_ERROR:
+        return QStringLiteral("l'imprimante refuse le document");
+    case IPP_STATUS_ERROR_DEVICE:
+        return QStringLiteral("l'imprimante signale une panne");
+    case IPP_STATUS_ERROR_TEMPORARY:
+        return QStringLiteral("le service d'impression a une difficulté passagère, réessayez");
+    case IPP_STATUS_ERROR_TIMEOUT:
+        return QStringLiteral("le service d'impression a attendu la fiche trop longtemps");
+    case IPP_STATUS_ERROR_JOB_CANCELED:
+        return QStringLiteral("le travail a été annulé");
+    case IPP_STATUS_ERROR_NOT_POSSIBLE:
+        return QStringLiteral("le service d'impression ne peut pas prendre la fiche");
+    case IPP_STATUS_ERROR_INTERNAL:
+        return QStringLiteral("le service d'impression a une erreur interne");
+    default:
+        break;
+    }
+    // A status without words of ours: its number, which the spooler's logs
+    // and documentation give.
+    return QStringLiteral("le service d'impression a refusé la fiche (code 0x%1)")
+        .arg(status, 4, 16, QLatin1Char('0'));
+}
+
+QString PrinterState(const QString &message, const QStringList &reasons)
+{
+    const QString typed = message.trimmed();
+    if (!typed.isEmpty() && !spoolersOwnWords(typed))
+        return typed;
+    QStringList words;
+    for (const QString &reason : reasons) {
+        const QString text = reasonText(reason);
+        if (!text.isEmpty() && !words.contains(text))
+            words << text;
+    }
+    return words.join(QStringLiteral(", "));
+}
+
+QString Failure(const EPrinter &error)
+{
+    switch (error.Kind) {
+    case EPrinter::NoAnswer:
+        return onPrinter(error.Printer, NoAnswer);
+    case EPrinter::ConnectionLost:
+        return onPrinter(error.Printer, ConnectionLost);
+    case EPrinter::JobLost:
+        return onPrinter(error.Printer, QStringLiteral("le service d'impression a perdu le travail"));
+    case EPrinter::Refused:
+        return onPrinter(error.Printer, Refusal(error.Status));
+    case EPrinter::JobStopped: {
+        QString reason = QStringLiteral("l'imprimante a refusé la fiche");
+        const QString state = PrinterState(error.Detail, error.Reasons);
+        if (!state.isEmpty())
+            reason += QStringLiteral(" : ") + state;
+        return onPrinter(error.Printer, reason);
+    }
+    case EPrinter::PageNotProduced:
+        if (!error.Path.isEmpty())
+            return QStringLiteral("Impossible d'enregistrer le fichier « %1 » : la page n'a pas pu être produite")
+                .arg(error.Path);
+        return QStringLiteral("Impossible d'imprimer : la page n'a pas pu être produite");
+    case EPrinter::NotSaved:
+        return QStringLiteral("Impossible d'enregistrer le fichier « %1 » : %2").arg(error.Path, writeFailure(error.Errno));
+    }
+    return onPrinter(error.Printer, QStringLiteral("erreur du système d'impression"));
+}
+
+QString Notice(const TQuickRep::TPrintOutcome &outcome)
+{
+    QString text;
+    if (outcome.Result == TQuickRep::prHeld)
+        text = QStringLiteral("La fiche attend sur l'imprimante « %1 », arrêtée").arg(outcome.Printer);
+    else if (outcome.Result == TQuickRep::prWaiting)
+        text = QStringLiteral("La fiche attend sur l'imprimante « %1 »").arg(outcome.Printer);
+    else
+        return QString();
+    const QString state = PrinterState(outcome.StateMessage, outcome.Reasons);
+    if (!state.isEmpty())
+        text += QStringLiteral(" : ") + state;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
+} // namespace PrintMessages

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the program says of printing, in French: the error of a print that
+// did not go, the notice for a sheet that waits on its printer, the
+// printer's state in words. The spooler gives the facts; the words are here.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+#include "QuickRpt.h"
+
+// A print that failed, in the user's words, for the error display.
+class EPrintFailure : public std::runtime_error {
+public:
+    explicit EPrintFailure(const EPrinter &error);
+};
+
+namespace PrintMessages {
+
+// The error display's text for a failed print or save (without the full
+// stop the display adds).
+QString Failure(const EPrinter &error);
+// Why the spooler refused a job, from its status code.
+QString Refusal(int status);
+// The printer's state in words: its message when someone typed one, else
+// its standard reasons in French; empty when neither says anything.
+QString PrinterState(const QString &message, const QStringList &reasons);
+// The notice for a sheet the spooler holds but the printer does not take
+// yet; empty when the sheet simply printed.
+QString Notice(const TQuickRep::TPrintOutcome &outcome);
+
+} // namespace PrintMessages
