@@ -10,18 +10,32 @@
 
 namespace {
 
-// The module of this build when the program runs from the build tree; the
-// installed one otherwise, found from the program's own folder (bin/ beside
-// the library folder, whatever the prefix the package installs to).
+bool exists(const std::string &path)
+{
+    return ::access(path.c_str(), R_OK) == 0;
+}
+
+// The installed module, found from the program's own folder (bin/ beside
+// the library folder, whatever the prefix); in a build tree, the one in its
+// lib/ folder, a few floors above the program or the test that runs. No
+// path of the build machine is compiled in: two builds in two folders make
+// the same package.
 std::string modulePath()
 {
     char exe[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    const std::string program(exe, length > 0 ? static_cast<std::size_t>(length) : 0);
-    const std::string buildTree = QUOBELIN_BUILD_DIR "/";
-    if (program.compare(0, buildTree.size(), buildTree) == 0)
-        return QUOBELIN_CUPS_MODULE_BUILT;
-    return program.substr(0, program.rfind('/') + 1) + "../" QUOBELIN_CUPS_MODULE_INSTALLED;
+    std::string folder(exe, length > 0 ? static_cast<std::size_t>(length) : 0);
+    folder = folder.substr(0, folder.rfind('/'));
+    const std::string installed = folder + "/../" QUOBELIN_CUPS_MODULE_INSTALLED;
+    if (exists(installed))
+        return installed;
+    for (int floor = 0; floor < 4 && !folder.empty(); ++floor) {
+        const std::string built = folder + "/" QUOBELIN_CUPS_MODULE_BUILT;
+        if (exists(built))
+            return built;
+        folder = folder.substr(0, folder.rfind('/'));
+    }
+    return installed;
 }
 
 const TCupsFunctions *load()
