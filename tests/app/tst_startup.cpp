@@ -215,6 +215,7 @@ void TestStartup::normalRun()
     QString total;
     QString windowName, caption;
     QStringList decoders, titleFonts;
+    qreal pixelRatio = 0;
     const auto createObjects = [&] {
         Startup::CreateProgramObjects();
         QObject::connect(ProposForm, &QObject::destroyed, [&] { destroyed << QStringLiteral("ProposForm"); });
@@ -231,6 +232,7 @@ void TestStartup::normalRun()
             caption = Form1->Caption();
             decoders = mappedFiles({QStringLiteral("/imageformats/"), QStringLiteral("libjpeg")});
             titleFonts = mappedFiles({QStringLiteral("Bookman")});
+            pixelRatio = Form1->devicePixelRatioF();
             Application->Terminate();
         });
     };
@@ -246,7 +248,7 @@ void TestStartup::normalRun()
     // and the About box and the sheet read theirs when they are first shown:
     // start-up loads no image decoder. The title is a picture the build drew:
     // its font is not loaded.
-    if (Form1->devicePixelRatioF() == 1) {
+    if (pixelRatio == 1) {
         QVERIFY2(decoders.isEmpty(), qPrintable(decoders.join(QLatin1String(", "))));
         QVERIFY2(titleFonts.isEmpty(), qPrintable(titleFonts.join(QLatin1String(", "))));
     }
