@@ -62,7 +62,7 @@ rig=(Xvfb xauth xdotool xclip xwininfo xprop import compare
      weston sway
      cupsd lpadmin lpstat cupsenable cupsdisable pdftoppm
      dbus-run-session /usr/libexec/at-spi-bus-launcher orca speech-dispatcher
-     desktop-file-validate appstreamcli file lintian debootstrap ccache clang++)
+     desktop-file-validate appstreamcli file lintian debootstrap dh ccache clang++)
 for program in "${rig[@]}"; do
     path="$(command -v "$program" || true)"
     [ -n "$path" ] || { fail "$program is not installed"; continue; }
