@@ -17,6 +17,7 @@ TAnnouncer::TAnnouncer(QWidget *window) : QWidget(window)
 void TAnnouncer::Say(const QString &message)
 {
     message_ = message;
+    emit Said(message);
     if (!QAccessible::isActive())
         return;
     // A reader speaks a notification when it appears.
@@ -26,7 +27,7 @@ void TAnnouncer::Say(const QString &message)
 
 void Announce(QWidget *element, const QString &message)
 {
-    if (!element || message.isEmpty() || !QAccessible::isActive())
+    if (!element || message.isEmpty())
         return;
     QWidget *window = element->window();
     auto *announcer = window->findChild<TAnnouncer *>(QString(), Qt::FindDirectChildrenOnly);

@@ -16,11 +16,15 @@ public:
     QString Message() const { return message_; }
     void Say(const QString &message);
 
+signals:
+    // Each message, as it is said.
+    void Said(const QString &message);
+
 private:
     QString message_;
 };
 
 // Says the message through the announcer of the element's window, once the
 // event being handled is done: a focus change the handler made is read
-// first. Nothing when no client listens.
+// first.
 void Announce(QWidget *element, const QString &message);

@@ -118,6 +118,7 @@ step() { mark; press "$@"; }
 expect_heard "Orca started" "Lecteur d’écran activé"
 mark
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+TODAY="$(date +%d/%m/%Y)" # the examination date the program puts in
 e2e_start_app
 
 SETTINGS="$(dirname "$QUOBELIN")/../ui/BuildSettings.h"
@@ -138,7 +139,7 @@ expect_whole "the first name read whole" "Prénom" "Rizararu"
 step Tab
 expect_whole "the birth date read whole" "Date de naissance" "23/04/1982"
 step Tab
-expect_whole "the examination date read whole" "Date de l' examen" "$(date +%d/%m/%Y)"
+expect_whole "the examination date read whole" "Date de l' examen" "$TODAY"
 
 # The sex box: its value on focus, on each change and where am I.
 step Tab
@@ -152,17 +153,14 @@ expect_heard "where am I on the sex box" "Sexe liste déroulante" "Féminin"
 
 # The skinfolds, typed; the units are read with the fields.
 step Tab
-expect_heard "the triceps field with its unit" "Pli tricipital, en millimètres"
 expect_whole "the triceps field with its unit" "Pli tricipital, en millimètres" "6"
 mark; xdotool type --delay 80 12
 expect_heard "typing into the triceps field" "1" "2"
 step Tab
-expect_heard "the subscapular field" "Pli scapulaire, en millimètres"
 expect_whole "the subscapular field" "Pli scapulaire, en millimètres" "10"
 mark; xdotool type --delay 80 15
 expect_heard "typing into the subscapular field" "5"
 step Tab
-expect_heard "the suprailiac field" "Pli supra iliaque, en millimètres"
 expect_whole "the suprailiac field" "Pli supra iliaque, en millimètres" "8"
 mark; xdotool type --delay 80 9
 expect_heard "typing into the suprailiac field" "9"
@@ -178,10 +176,9 @@ echo "ok: the results said once"
 
 # The results read whole, with their units, and in the line review.
 step Tab
-expect_heard "the total read whole" "Total des plis, en millimètres" "lecture seule"
+expect_heard "the total says it is read-only" "Total des plis, en millimètres lecture seule"
 expect_whole "the total read whole" "Total des plis, en millimètres" "36"
 step Tab
-expect_heard "the percentage read whole" "Masse grasse, en pour cent"
 expect_whole "the percentage read whole" "Masse grasse, en pour cent" "25,0"
 step KP_Up
 expect_heard "the line review reads the value" "Masse grasse % 25,0"
@@ -192,7 +189,6 @@ expect_heard "Nouveau says the sex it chose" "Sexe : Masculin"
 
 # An empty skinfold: the error is read.
 step Tab Tab Tab Tab Tab
-expect_heard "back on the triceps field" "Pli tricipital, en millimètres"
 expect_whole "back on the triceps field" "Pli tricipital, en millimètres" "00"
 step BackSpace ctrl+Return
 expect_heard "the error of an empty skinfold" "n'est pas une valeur entière correcte"

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QDialog>
 
+#include "Announcer.h"
 #include "BuildSettings.h"
 #include "ProgramFixture.h"
 
@@ -69,6 +70,8 @@ private slots:
     void sexBoxReadsItsItem();
     void pressAction_data();
     void pressAction();
+    void announcements_data();
+    void announcements();
     void pressUnderModalBoxDoesNothing();
     void resultsAreReadOnly();
     void aboutBox();
@@ -260,6 +263,63 @@ void TestAccessibility::pressAction_data()
                                   << QStringList{"Voulez-vous vraiment quitter le programme ?           "};
     QTest::newRow("Imprimer asks") << "Image11" << "15" << "marque" << QStringList()
                                    << QStringList{"Imprimer le contenu de la fiche en cours ?         "};
+}
+
+// What a reader is told at once, whatever holds the focus: the results
+// after "Calculer" (by its press action, as by a click or its keys), once;
+// the sex box's new item, chosen by "Nouveau" or by the user. A failed
+// computation says nothing: its error box is read.
+void TestAccessibility::announcements_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("subscapular");
+    QTest::addColumn<int>("sex");
+    QTest::addColumn<QStringList>("heard");
+    QTest::newRow("Calculer") << "Image9" << "15" << 1
+                              << QStringList{"Total des plis : 36 mm. Masse grasse : 25,0 %. Graphique : "
+                                             "MASSE GRASSE 25 %, MASSE NON GRASSE 75 %."};
+    QTest::newRow("Calculer, an empty skinfold") << "Image9" << "" << 1 << QStringList{};
+    QTest::newRow("Nouveau") << "Image3" << "15" << 1 << QStringList{"Sexe : Masculin"};
+    QTest::newRow("Nouveau, Masculin already") << "Image3" << "15" << 0 << QStringList{};
+    QTest::newRow("Down in the sex box") << "" << "15" << 0 << QStringList{"Féminin"};
+}
+
+void TestAccessibility::announcements()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, subscapular);
+    QFETCH(int, sex);
+    QFETCH(QStringList, heard);
+    Form1->Edit2->SetText(QStringLiteral("12"));
+    Form1->Edit1->SetText(subscapular);
+    Form1->Edit5->SetText(QStringLiteral("9"));
+    Form1->ComboBox1->SetItemIndex(sex);
+    QTest::qWait(20);
+
+    // The announcer exists once something was said; the sex box's change
+    // above made sure of it.
+    auto *announcer = Form1->findChild<TAnnouncer *>();
+    QVERIFY(announcer);
+    QCOMPARE(of(announcer)->role(), QAccessible::Notification);
+    QSignalSpy said(announcer, &TAnnouncer::Said);
+    if (picture.isEmpty()) {
+        // With the focus the box says its item alone.
+        Form1->activateWindow();
+        Form1->ComboBox1->setFocus();
+        QTRY_VERIFY(Form1->ComboBox1->hasFocus());
+        QTest::keyClick(Form1->ComboBox1, Qt::Key_Down);
+    } else {
+        of(elementNamed(picture))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    // Queued twice (the press action, then the announcement): both have
+    // run after a short wait of the event loop.
+    QTest::qWait(100);
+    QStringList messages;
+    for (const QList<QVariant> &message : said)
+        messages << message.at(0).toString();
+    QCOMPARE(messages, heard);
+    if (!heard.isEmpty())
+        QCOMPARE(of(announcer)->text(QAccessible::Name), heard.last());
 }
 
 void TestAccessibility::pressAction()
