@@ -66,6 +66,7 @@ private slots:
     void hoverChangesTheLinkLook();
     void leftClickOpensTheLink_data();
     void leftClickOpensTheLink();
+    void keyboardOpensTheLinks();
     void placedOnceThenKeptWhereItIs();
 
 private:
@@ -192,20 +193,23 @@ void TestPropos::rightClickCloses()
 
 void TestPropos::contextMenuKeyCloses_data()
 {
-    QTest::addColumn<bool>("shiftF10");
-    QTest::newRow("menu key") << false;
-    QTest::newRow("shift+F10") << true;
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
 }
 
 // The window system turns the Menu key into a keyboard request to the
 // window (the real key is exercised under X by the end-to-end test);
-// Shift+F10 arrives as the key itself.
+// Shift+F10 and Escape arrive as the keys themselves.
 void TestPropos::contextMenuKeyCloses()
 {
-    QFETCH(bool, shiftF10);
-    QVERIFY2(showModalWhile([shiftF10] {
-                 if (shiftF10) {
-                     QTest::keyClick(boxWindow(), Qt::Key_F10, Qt::ShiftModifier);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QVERIFY2(showModalWhile([key, modifiers] {
+                 if (key != Qt::Key_Menu) {
+                     QTest::keyClick(boxWindow(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
                      return;
                  }
                  QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(201, 118), ProposForm->mapToGlobal(QPoint(201, 118)));
@@ -267,6 +271,41 @@ void TestPropos::leftClickOpensTheLink()
         QCOMPARE(requests, QList<QUrl>{opened});
         QTest::qWait(50);
         QVERIFY2(ProposForm->isVisible(), "the box closed on a left click");
+        ProposForm->Close();
+    }));
+    TAsUrlLabel::UrlOpener = saved;
+}
+
+// Tab and Shift+Tab move between the two links, and Return, Enter or
+// Space opens the one that holds the focus; the box stays open.
+void TestPropos::keyboardOpensTheLinks()
+{
+    TAsUrlLabel *mail = ProposForm->AsUrlLabel2;
+    TAsUrlLabel *web = ProposForm->AsUrlLabel3;
+    QList<QUrl> requests;
+    const auto saved = TAsUrlLabel::UrlOpener;
+    TAsUrlLabel::UrlOpener = [&](const QUrl &url) {
+        requests << url;
+        return true;
+    };
+    const QUrl mailUrl(QStringLiteral("mailto:" QUOBELIN_AUTHOR_EMAIL));
+    const QUrl webUrl(QStringLiteral(QUOBELIN_AUTHOR_WEB));
+    QVERIFY(showModalWhile([&] {
+        // Keys go to the box's focus element, as the keyboard's would.
+        const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(ProposForm->focusWidget(), k, m);
+        };
+        mail->setFocus();
+        QCOMPARE(ProposForm->focusWidget(), mail);
+        key(Qt::Key_Tab);
+        QCOMPARE(ProposForm->focusWidget(), web);
+        key(Qt::Key_Return);
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(ProposForm->focusWidget(), mail);
+        key(Qt::Key_Space);
+        key(Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(requests, (QList<QUrl>{webUrl, mailUrl, mailUrl}));
+        QVERIFY2(ProposForm->isVisible(), "the box closed on a link");
         ProposForm->Close();
     }));
     TAsUrlLabel::UrlOpener = saved;
