@@ -29,7 +29,8 @@ check() { # check <description> <command...>
     if "$@"; then echo "ok: $what"; else fail "$what"; fi
 }
 
-# Starts Xvfb on a display it picks itself (-displayfd: no check-then-start
+# Starts Xvfb on a display it picks itself (with E2E_XVFB_ARGS added to its
+# options) (-displayfd: no check-then-start
 # race between tests running side by side) and exports DISPLAY. -noreset:
 # an X server resets when its last client leaves, and a client connecting
 # meanwhile is turned away; the tests' own short-lived clients (xdotool,
@@ -37,7 +38,8 @@ check() { # check <description> <command...>
 e2e_start_xvfb() {
     local fifo="$E2E_TMP/displayfd" n=""
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" -nolisten tcp -noreset \
+    # shellcheck disable=SC2086 # E2E_XVFB_ARGS: the server's own options, split
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" -nolisten tcp -noreset ${E2E_XVFB_ARGS:-} \
         3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     read -r -t 20 n <"$fifo" || true

@@ -11,6 +11,7 @@ if [ -z "${E2E_PRIVATE_BUS:-}" ]; then
     E2E_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$E2E_DIR/lib.sh"
+E2E_XVFB_ARGS="-r" # no key repeats: keys are held on purpose below
 PYTHON=/usr/bin/python3
 command -v orca >/dev/null || fail "Orca is not installed (orca)"
 command -v speech-dispatcher >/dev/null || fail "speech-dispatcher is not installed"
@@ -115,6 +116,20 @@ count_heard() { said_since_mark | grep -ciF -- "$1" || true; }
 press() { xdotool key --delay 80 "$@"; }
 step() { mark; press "$@"; }
 
+# A key that closes a box is held until Orca has said the phrase, then let
+# go: Qt's bridge holds each key event until the reader has said whether it
+# takes it, and loses (never frees) one whose box is gone meanwhile; let go
+# later, the release goes to the window beneath. The X server repeats no
+# key (E2E_XVFB_ARGS).
+step_held() { # key description phrase...
+    local key="$1"; shift
+    mark
+    xdotool keydown "$key"
+    expect_heard "$@"
+    xdotool keyup "$key"
+}
+
+
 expect_heard "Orca started" "Lecteur d’écran activé"
 mark
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -192,8 +207,7 @@ step Tab Tab Tab Tab Tab
 expect_whole "back on the triceps field" "Pli tricipital, en millimètres" "00"
 step BackSpace ctrl+Return
 expect_heard "the error of an empty skinfold" "n'est pas une valeur entière correcte"
-step Return
-expect_heard "the error box closed" "cadre"
+step_held Return "the error box closed" "cadre"
 
 # The About box by keyboard.
 step ctrl+i
@@ -212,10 +226,10 @@ expect_heard "Escape closes the About box" "cadre"
 # The quit question: Escape answers Non, Return Oui.
 step ctrl+q
 expect_heard "the quit question read" "Voulez-vous vraiment quitter le programme"
-step Escape
-expect_heard "Escape answers Non" "cadre"
+step_held Escape "Escape answers Non" "cadre"
 step ctrl+q
 expect_heard "the quit question again" "Voulez-vous vraiment quitter le programme"
-press Return
+xdotool keydown Return
 e2e_wait_exit
-check "exit code 0 after Oui" test "$E2E_RC" = 0
+xdotool keyup Return
+check "Return answers Oui: exit code 0" test "$E2E_RC" = 0
