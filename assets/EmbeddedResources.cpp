@@ -27,6 +27,15 @@ extern "C" const unsigned char QUOBELIN_EMBEDDED_SYMBOL[];
 
 namespace {
 
-[[maybe_unused]] const bool registered = QResource::registerResource(QUOBELIN_EMBEDDED_SYMBOL);
+// Registered while the program's static objects live, and unregistered with
+// them, so that Qt's record of the file goes before the process does.
+struct Registration {
+    Registration() { QResource::registerResource(QUOBELIN_EMBEDDED_SYMBOL); }
+    ~Registration() { QResource::unregisterResource(QUOBELIN_EMBEDDED_SYMBOL); }
+    Registration(const Registration &) = delete;
+    Registration &operator=(const Registration &) = delete;
+};
+
+const Registration registration;
 
 } // namespace
