@@ -3,7 +3,8 @@
 
 #include <QAccessible>
 #include <QMetaObject>
-#include <QPointer>
+
+#include <utility>
 
 TAnnouncer::TAnnouncer(QWidget *window) : QWidget(window)
 {
@@ -25,6 +26,22 @@ void TAnnouncer::Say(const QString &message)
     QAccessible::updateAccessibility(&event);
 }
 
+void TAnnouncer::SayLater(const QString &message)
+{
+    if (pending_.contains(message))
+        return;
+    if (pending_.isEmpty())
+        QMetaObject::invokeMethod(this, &TAnnouncer::sayPending, Qt::QueuedConnection);
+    pending_ << message;
+}
+
+void TAnnouncer::sayPending()
+{
+    const QStringList messages = std::exchange(pending_, {});
+    for (const QString &message : messages)
+        Say(message);
+}
+
 void Announce(QWidget *element, const QString &message)
 {
     if (!element || message.isEmpty())
@@ -33,12 +50,5 @@ void Announce(QWidget *element, const QString &message)
     auto *announcer = window->findChild<TAnnouncer *>(QString(), Qt::FindDirectChildrenOnly);
     if (!announcer)
         announcer = new TAnnouncer(window);
-    const QPointer<TAnnouncer> target = announcer;
-    QMetaObject::invokeMethod(
-        announcer,
-        [target, message] {
-            if (target)
-                target->Say(message);
-        },
-        Qt::QueuedConnection);
+    announcer->SayLater(message);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class TAnnouncer : public QWidget {
@@ -16,12 +17,20 @@ public:
     QString Message() const { return message_; }
     void Say(const QString &message);
 
+    // Says the message once the event being handled is done, after those
+    // asked for before it; the same message asked for again before then is
+    // said once.
+    void SayLater(const QString &message);
+
 signals:
     // Each message, as it is said.
     void Said(const QString &message);
 
 private:
+    void sayPending();
+
     QString message_;
+    QStringList pending_;
 };
 
 // Says the message through the announcer of the element's window, once the

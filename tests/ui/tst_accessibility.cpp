@@ -272,21 +272,25 @@ void TestAccessibility::pressAction_data()
 void TestAccessibility::announcements_data()
 {
     QTest::addColumn<QString>("picture");
+    QTest::addColumn<int>("presses");
     QTest::addColumn<QString>("subscapular");
     QTest::addColumn<int>("sex");
     QTest::addColumn<QStringList>("heard");
-    QTest::newRow("Calculer") << "Image9" << "15" << 1
-                              << QStringList{"Total des plis : 36 mm. Masse grasse : 25,0 %. Graphique : "
-                                             "MASSE GRASSE 25 %, MASSE NON GRASSE 75 %."};
-    QTest::newRow("Calculer, an empty skinfold") << "Image9" << "" << 1 << QStringList{};
-    QTest::newRow("Nouveau") << "Image3" << "15" << 1 << QStringList{"Sexe : Masculin"};
-    QTest::newRow("Nouveau, Masculin already") << "Image3" << "15" << 0 << QStringList{};
-    QTest::newRow("Down in the sex box") << "" << "15" << 0 << QStringList{"Féminin"};
+    const QString results = QStringLiteral("Total des plis : 36 mm. Masse grasse : 25,0 %. Graphique : "
+                                           "MASSE GRASSE 25 %, MASSE NON GRASSE 75 %.");
+    QTest::newRow("Calculer") << "Image9" << 1 << "15" << 1 << QStringList{results};
+    // Pressed twice before the first press is said: the same results once.
+    QTest::newRow("Calculer twice at once") << "Image9" << 2 << "15" << 1 << QStringList{results};
+    QTest::newRow("Calculer, an empty skinfold") << "Image9" << 1 << "" << 1 << QStringList{};
+    QTest::newRow("Nouveau") << "Image3" << 1 << "15" << 1 << QStringList{"Sexe : Masculin"};
+    QTest::newRow("Nouveau, Masculin already") << "Image3" << 1 << "15" << 0 << QStringList{};
+    QTest::newRow("Down in the sex box") << "" << 1 << "15" << 0 << QStringList{"Féminin"};
 }
 
 void TestAccessibility::announcements()
 {
     QFETCH(QString, picture);
+    QFETCH(int, presses);
     QFETCH(QString, subscapular);
     QFETCH(int, sex);
     QFETCH(QStringList, heard);
@@ -309,7 +313,8 @@ void TestAccessibility::announcements()
         QTRY_VERIFY(Form1->ComboBox1->hasFocus());
         QTest::keyClick(Form1->ComboBox1, Qt::Key_Down);
     } else {
-        of(elementNamed(picture))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        for (int i = 0; i < presses; ++i)
+            of(elementNamed(picture))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     }
     // Queued twice (the press action, then the announcement): both have
     // run after a short wait of the event loop.
