@@ -248,6 +248,25 @@ public:
     }
 };
 
+// The text from start to end, as a client asks for a piece of it.
+QString piece(const QString &text, int start, int end)
+{
+    return start > end ? QString() : text.mid(start, end - start);
+}
+
+// A text read as one run of attributes over its whole length: a reader
+// that meets a run ending where it starts cuts the line there.
+QString wholeRun(int offset, int length, int *start, int *end)
+{
+    if (offset < 0 || offset > length) {
+        *start = *end = -1;
+        return {};
+    }
+    *start = 0;
+    *end = length;
+    return {};
+}
+
 // An edit field. A client reads its whole text as one run of attributes,
 // finds each character where it is drawn (a reader's line-by-line review
 // reads the field by its place), moves the caret and selects in it as the
@@ -315,12 +334,7 @@ public:
     void setSelection(int, int start, int end) override { edit()->setSelection(start, end - start); }
     int cursorPosition() const override { return edit()->cursorPosition(); }
     void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
-    QString text(int start, int end) const override
-    {
-        if (start > end)
-            return {};
-        return edit()->text().mid(start, end - start);
-    }
+    QString text(int start, int end) const override { return piece(edit()->text(), start, end); }
     int characterCount() const override { return int(edit()->text().size()); }
     QRect characterRect(int offset) const override { return edit()->CharacterRect(offset); }
     int offsetAtPoint(const QPoint &point) const override
@@ -331,18 +345,9 @@ public:
         return edit()->cursorPositionAt(local);
     }
     void scrollToSubstring(int, int) override {}
-    // One run over the whole text: a reader that meets a run ending where it
-    // starts cuts the line there.
     QString attributes(int offset, int *start, int *end) const override
     {
-        const int length = characterCount();
-        if (offset < 0 || offset > length) {
-            *start = *end = -1;
-            return {};
-        }
-        *start = 0;
-        *end = length;
-        return {};
+        return wholeRun(offset, characterCount(), start, end);
     }
 
     // The editable text interface: what pasting the text would give.
@@ -411,26 +416,14 @@ public:
     void setSelection(int, int, int) override {}
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
-    QString text(int start, int end) const override
-    {
-        if (start > end)
-            return {};
-        return combo()->Text().mid(start, end - start);
-    }
+    QString text(int start, int end) const override { return piece(combo()->Text(), start, end); }
     int characterCount() const override { return int(combo()->Text().size()); }
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint &) const override { return -1; }
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int *start, int *end) const override
     {
-        const int length = characterCount();
-        if (offset < 0 || offset > length) {
-            *start = *end = -1;
-            return {};
-        }
-        *start = 0;
-        *end = length;
-        return {};
+        return wholeRun(offset, characterCount(), start, end);
     }
 };
 

@@ -6,14 +6,7 @@
 source "$E2E_DIR/lib.sh"
 
 # The desktop's opener is replaced by one that writes down what it is given.
-mkdir -p "$E2E_TMP/bin"
-cat >"$E2E_TMP/bin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$*" >>"$E2E_TMP/opened"
-EOF
-chmod +x "$E2E_TMP/bin/xdg-open"
-export PATH="$E2E_TMP/bin:$PATH"
-unset BROWSER DEFAULT_BROWSER XDG_CURRENT_DESKTOP KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID DESKTOP_SESSION
+e2e_record_opener
 
 # The author's e-mail address the program was built with.
 SETTINGS="$(dirname "$QUOBELIN")/../ui/BuildSettings.h"

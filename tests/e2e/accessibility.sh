@@ -25,15 +25,7 @@ WEB="$(sed -n 's/^#define QUOBELIN_AUTHOR_WEB "\(.*\)"$/\1/p' "$SETTINGS")"
 [ -n "$EMAIL" ] && [ -n "$WEB" ] || fail "no author addresses in $SETTINGS"
 
 # The desktop's opener is replaced by one that writes down what it is given.
-mkdir -p "$E2E_TMP/bin"
-export E2E_OPENED="$E2E_TMP/opened"
-cat >"$E2E_TMP/bin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$*" >>"$E2E_OPENED"
-EOF
-chmod +x "$E2E_TMP/bin/xdg-open"
-export PATH="$E2E_TMP/bin:$PATH"
-unset BROWSER DEFAULT_BROWSER XDG_CURRENT_DESKTOP KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID DESKTOP_SESSION
+e2e_record_opener
 
 e2e_start_xvfb
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &

@@ -48,6 +48,18 @@ e2e_start_xvfb() {
     export DISPLAY=":$n"
 }
 
+# Replaces the desktop's opener with one that writes down each address it
+# is given, a line each, in $E2E_OPENED; the desktop's own settings that
+# would pick another opener are dropped.
+e2e_record_opener() {
+    export E2E_OPENED="$E2E_TMP/opened"
+    mkdir -p "$E2E_TMP/bin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$E2E_OPENED" >"$E2E_TMP/bin/xdg-open"
+    chmod +x "$E2E_TMP/bin/xdg-open"
+    export PATH="$E2E_TMP/bin:$PATH"
+    unset BROWSER DEFAULT_BROWSER XDG_CURRENT_DESKTOP KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID DESKTOP_SESSION
+}
+
 # Polls the command every tenth of a second until it succeeds. After
 # E2E_WAIT seconds (20 unless set: the machine may be busy with other
 # builds) the test fails, naming what it waited for.

@@ -44,14 +44,7 @@ GenericLanguage "en" "en" "utf-8"
 CONF
 
 # The desktop's opener is replaced by one that writes down what it is given.
-OPENED="$E2E_TMP/opened"
-cat >"$E2E_TMP/bin/xdg-open" <<OPENER
-#!/bin/sh
-printf '%s\\n' "\$*" >>"$OPENED"
-OPENER
-chmod +x "$E2E_TMP/bin/xdg-open"
-export PATH="$E2E_TMP/bin:$PATH"
-unset BROWSER DEFAULT_BROWSER XDG_CURRENT_DESKTOP KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID DESKTOP_SESSION
+e2e_record_opener
 
 e2e_start_xvfb
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
@@ -216,7 +209,7 @@ expect_heard "the About box read, the e-mail link focused" "A propos boîte de d
 step Tab
 expect_heard "Tab moves to the web link" "$WEB lien"
 step Return
-e2e_wait_until "the web address handed to the desktop" grep -qxF "$WEB" "$OPENED"
+e2e_wait_until "the web address handed to the desktop" grep -qxF "$WEB" "$E2E_OPENED"
 echo "ok: Return opens the focused link"
 step Tab
 expect_heard "Tab moves back to the e-mail link" "$EMAIL lien"
