@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Printing under strain, through the private spooler of cups.sh: a surname
 // far wider than its box, fifty prints in a row, the spooler stopping
-// between two prints and coming back, and a table of the faults a real
-// spooler has (frozen, dying while it takes the document, a stopped queue)
-// and of sheets whose results no longer match their skinfolds. The real
+// between two prints and coming back, a table of the faults a real
+// spooler and printer have (frozen, dying while it takes the document, a
+// stopped or paused queue, a device that fails, a full spool folder) and of
+// sheets whose results no longer match their skinfolds, and a table of
+// answers whose body the spooler sends late after their header. The real
 // window and sheet are created as the program creates them; "Imprimer" is
 // clicked.
 #include <QtTest>
