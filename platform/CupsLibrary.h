@@ -7,48 +7,52 @@
 
 #include <cups/cups.h>
 
-#define CUPS_FUNCTION(name) decltype(&::name) name
+// The functions of the table, each one name: the struct's member and the
+// module's entry are both written from this list.
+#define QUOBELIN_CUPS_FUNCTIONS(F) \
+    F(cupsAddOption) \
+    F(cupsCancelJob2) \
+    F(cupsCreateJob) \
+    F(cupsDoRequest) \
+    F(cupsEncryption) \
+    F(cupsFinishDocument) \
+    F(cupsFreeOptions) \
+    F(cupsGetDefault2) \
+    F(cupsGetResponse) \
+    F(cupsLastError) \
+    F(cupsLastErrorString) \
+    F(cupsServer) \
+    F(cupsSetUser) \
+    F(cupsStartDocument) \
+    F(cupsUser) \
+    F(cupsWriteRequestData) \
+    F(httpAssembleURI) \
+    F(httpClose) \
+    F(httpConnect2) \
+    F(httpError) \
+    F(httpGetFd) \
+    F(httpSetTimeout) \
+    F(ippAddBoolean) \
+    F(ippAddInteger) \
+    F(ippAddString) \
+    F(ippAddStrings) \
+    F(ippDelete) \
+    F(ippFindAttribute) \
+    F(ippFirstAttribute) \
+    F(ippGetCount) \
+    F(ippGetGroupTag) \
+    F(ippGetInteger) \
+    F(ippGetName) \
+    F(ippGetString) \
+    F(ippNewRequest) \
+    F(ippNextAttribute) \
+    F(ippPort)
 
+#define QUOBELIN_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
 struct TCupsFunctions {
-    CUPS_FUNCTION(cupsAddOption);
-    CUPS_FUNCTION(cupsCancelJob2);
-    CUPS_FUNCTION(cupsCreateJob);
-    CUPS_FUNCTION(cupsDoRequest);
-    CUPS_FUNCTION(cupsEncryption);
-    CUPS_FUNCTION(cupsFinishDocument);
-    CUPS_FUNCTION(cupsFreeOptions);
-    CUPS_FUNCTION(cupsGetDefault2);
-    CUPS_FUNCTION(cupsLastError);
-    CUPS_FUNCTION(cupsLastErrorString);
-    CUPS_FUNCTION(cupsServer);
-    CUPS_FUNCTION(cupsSetUser);
-    CUPS_FUNCTION(cupsStartDocument);
-    CUPS_FUNCTION(cupsUser);
-    CUPS_FUNCTION(cupsWriteRequestData);
-    CUPS_FUNCTION(httpAssembleURI);
-    CUPS_FUNCTION(httpClose);
-    CUPS_FUNCTION(httpConnect2);
-    CUPS_FUNCTION(httpError);
-    CUPS_FUNCTION(httpGetFd);
-    CUPS_FUNCTION(httpSetTimeout);
-    CUPS_FUNCTION(ippAddBoolean);
-    CUPS_FUNCTION(ippAddInteger);
-    CUPS_FUNCTION(ippAddString);
-    CUPS_FUNCTION(ippAddStrings);
-    CUPS_FUNCTION(ippDelete);
-    CUPS_FUNCTION(ippFindAttribute);
-    CUPS_FUNCTION(ippFirstAttribute);
-    CUPS_FUNCTION(ippGetCount);
-    CUPS_FUNCTION(ippGetGroupTag);
-    CUPS_FUNCTION(ippGetInteger);
-    CUPS_FUNCTION(ippGetName);
-    CUPS_FUNCTION(ippGetString);
-    CUPS_FUNCTION(ippNewRequest);
-    CUPS_FUNCTION(ippNextAttribute);
-    CUPS_FUNCTION(ippPort);
+    QUOBELIN_CUPS_FUNCTIONS(QUOBELIN_CUPS_MEMBER)
 };
-
-#undef CUPS_FUNCTION
+#undef QUOBELIN_CUPS_MEMBER
 
 // The name of the module's one entry point.
 #define QUOBELIN_CUPS_ENTRY "quobelin_cups_functions"

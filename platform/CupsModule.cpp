@@ -3,17 +3,21 @@
 // takes this table of libcups's functions.
 #include "CupsLibrary.h"
 
+namespace {
+
+TCupsFunctions table()
+{
+    TCupsFunctions functions;
+#define QUOBELIN_CUPS_ENTRY_OF(name) functions.name = &::name;
+    QUOBELIN_CUPS_FUNCTIONS(QUOBELIN_CUPS_ENTRY_OF)
+#undef QUOBELIN_CUPS_ENTRY_OF
+    return functions;
+}
+
+} // namespace
+
 extern "C" __attribute__((visibility("default"))) const TCupsFunctions *quobelin_cups_functions()
 {
-    static const TCupsFunctions table{
-        &cupsAddOption,    &cupsCancelJob2,       &cupsCreateJob,     &cupsDoRequest,    &cupsEncryption,
-        &cupsFinishDocument, &cupsFreeOptions,    &cupsGetDefault2,   &cupsLastError,    &cupsLastErrorString,
-        &cupsServer,       &cupsSetUser,          &cupsStartDocument, &cupsUser,         &cupsWriteRequestData,
-        &httpAssembleURI,  &httpClose,            &httpConnect2,      &httpError,        &httpGetFd,
-        &httpSetTimeout,   &ippAddBoolean,        &ippAddInteger,     &ippAddString,     &ippAddStrings,
-        &ippDelete,        &ippFindAttribute,     &ippFirstAttribute, &ippGetCount,      &ippGetGroupTag,
-        &ippGetInteger,    &ippGetName,           &ippGetString,      &ippNewRequest,    &ippNextAttribute,
-        &ippPort,
-    };
-    return &table;
+    static const TCupsFunctions functions = table();
+    return &functions;
 }

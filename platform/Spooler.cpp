@@ -234,9 +234,14 @@ EPrinter Exchange::failure(const Connection &connection, EPrinter::TKind whenAns
 bool Exchange::refused(const Connection &connection) const
 {
     const ipp_status_t status = cups->cupsLastError();
-    return !connection.Dropped() && !connection.Expired() && cups->httpError(connection.Http()) == 0
-           && status != IPP_STATUS_ERROR_INTERNAL && status != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
-           && status > IPP_STATUS_OK_EVENTS_COMPLETE;
+    if (connection.Dropped() || connection.Expired())
+        return false;
+    // A client error is the spooler's answer, even on a connection it
+    // closed after answering (a document it has no room for).
+    if (status >= IPP_STATUS_ERROR_BAD_REQUEST && status < IPP_STATUS_ERROR_INTERNAL)
+        return true;
+    return cups->httpError(connection.Http()) == 0 && status != IPP_STATUS_ERROR_INTERNAL
+           && status != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE && status > IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
 // Why the last request on this thread failed: the spooler's own refusal, or
@@ -337,8 +342,13 @@ void Exchange::sendDocument(Connection &connection, int id)
         connection.Arm();
         if (cups->cupsWriteRequestData(connection.Http(), document.constData() + sent,
                                        std::min(WriteChunk, size - sent))
-            != HTTP_STATUS_CONTINUE)
+            != HTTP_STATUS_CONTINUE) {
+            // The spooler may have answered before it closed the connection
+            // (no room for the document): its answer says why.
+            connection.Arm();
+            cups->ippDelete(cups->cupsGetResponse(connection.Http(), "/"));
             throw lastFailure(connection);
+        }
     }
     connection.Arm();
     if (cups->cupsFinishDocument(connection.Http(), queue) != IPP_STATUS_OK || connection.Dropped())

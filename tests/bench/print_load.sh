@@ -42,8 +42,13 @@ done
 stop_load
 elapsed=$((SECONDS - started))
 
-# Every sheet at the printer, by the surname printed on it.
-sleep 5
+# Every sheet at the printer, by the surname printed on it, once the spooler
+# has none left to print (at most ten minutes).
+for _ in $(seq 1 600); do
+    [ "$(lpstat -o 2>/dev/null | wc -l)" -eq 0 ] && break
+    sleep 1
+done
+sleep 2
 find "$QUOBELIN_CUPS_CAPTURE" -name '*.pdf' -print0 |
     xargs -0 -P "$(nproc)" -n 20 sh -c 'for f; do pdftotext "$f" - | grep -oE "^B[0-9]+C[0-9]+X[0-9]+$" || echo UNREADABLE; done' sh \
     >"$OUT/printed"
