@@ -10,6 +10,7 @@
 
 #include "Forms.h"
 #include "Startup.h"
+#include "WindowSystemExit.h"
 
 namespace {
 
@@ -45,5 +46,7 @@ int main(int argc, char **argv)
 
     Startup::PrepareApplication(application);
     fontconfig.join();
-    return Startup::Run(application, Startup::CreateProgramObjects);
+    const int result = Startup::Run(application, Startup::CreateProgramObjects);
+    Startup::SettleWindowSystem();
+    return result;
 }
