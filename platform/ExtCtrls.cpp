@@ -219,7 +219,7 @@ void TImage::showEvent(QShowEvent *event)
         Dispatch([this] { picture(); });
 }
 
-void TImage::paintEvent(QPaintEvent *event)
+void TImage::paintEvent(QPaintEvent *)
 {
     // Moved to a screen of another density: the drawing for that one.
     if (!path_.isEmpty() && drawingScale(devicePixelRatioF()) != pathScale_)
@@ -231,18 +231,7 @@ void TImage::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     // Only a screen between two drawing sizes (150 %) scales the picture.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Qt's raster engine hands a draw of more than 95 spans to its thread
-    // pool, a span being a row's stretch between the opaque fields drawn
-    // over the picture: the first paint of the main window's background
-    // started a thread per core, up to eight, and waited for them all,
-    // longer than the copy takes here. Bands of 16 device rows, with up to five spans a row, stay
-    // on this thread; a clip changes no pixel.
-    const int band = qMax(1, int(PaintBandDeviceRows / devicePixelRatioF()));
-    const QRect area = event->rect();
-    for (int top = area.top(); top <= area.bottom(); top += band) {
-        painter.setClipRect(QRect(area.left(), top, area.width(), qMin(band, area.bottom() + 1 - top)));
-        painter.drawPixmap(0, 0, shown_);
-    }
+    painter.drawPixmap(0, 0, shown_);
 }
 
 void TImage::mousePressEvent(QMouseEvent *event)

@@ -90,10 +90,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    // Rows of device pixels per band of a picture's paint, few enough that
-    // Qt's raster engine copies a band on the painting thread.
-    static constexpr int PaintBandDeviceRows = 16;
-
     void Prepare();
     const QPixmap &picture() const;
     const QPixmap &shown();

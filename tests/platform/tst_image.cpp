@@ -35,12 +35,6 @@ QImage buttonPicture(QColor key, QColor glyph)
     return picture;
 }
 
-// The process's threads, as the kernel lists them.
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
 QImage shot(QWidget &widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -54,7 +48,7 @@ private slots:
     void keyColourSeeThrough_data();
     void keyColourSeeThrough();
     void opaqueAtItsOwnSize();
-    void tallPictureDrawnWholeOnThePaintingThread();
+    void tallPictureDrawnWholeUnderFields();
     void loadsPictureFiles_data();
     void loadsPictureFiles();
     void unreadablePictureIsAnError();
@@ -122,9 +116,9 @@ void TestImage::opaqueAtItsOwnSize()
     QCOMPARE(seen.pixelColor(129, 69), Ground);
 }
 
-// Qt's raster engine hands a draw of more than 95 spans to its thread pool;
-// the picture is drawn in bands instead, which must leave no seam.
-void TestImage::tallPictureDrawnWholeOnThePaintingThread()
+// A tall picture under opaque fields, which cut its rows into several
+// spans of the clip: every pixel around them is the picture's.
+void TestImage::tallPictureDrawnWholeUnderFields()
 {
     QImage picture(300, 400, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
@@ -147,10 +141,7 @@ void TestImage::tallPictureDrawnWholeOnThePaintingThread()
 
     // Into the format of a window's backing store.
     QImage seen(surface.size(), QImage::Format_RGB32);
-    QThreadPool::globalInstance()->waitForDone();
-    const int before = threadCount();
     surface.render(&seen);
-    QCOMPARE(threadCount(), before);
     QImage expected = picture;
     QPainter fields(&expected);
     for (int left = 20; left < 280; left += 70)
