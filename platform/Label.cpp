@@ -2,16 +2,19 @@
 #include "Label.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QResource>
 
 #include "AccessibleEvents.h"
 
 #include <cmath>
 
 #include "ExtCtrls.h"
+#include "StoredPicture.h"
 #include "Fonts.h"
 
 namespace {
@@ -144,7 +147,10 @@ void TLabel::SetBounds(int left, int top, int width, int height)
 
 void TLabel::SetCaptionPicture(const QString &path)
 {
-    captionPicture_ = PictureForScreen(path, devicePixelRatioF());
+    // None drawn (in the program that draws them): the caption is drawn.
+    captionPicture_ = QResource(StoredPicture::PathFor(path)).isValid() || QFile::exists(path)
+        ? PictureForScreen(path, devicePixelRatioF())
+        : QPixmap();
     update();
 }
 

@@ -57,7 +57,8 @@ public:
     // path, see ReadPicture), shown in place of the drawn caption on a
     // screen of the picture's pixel ratio when it fills the label: the font
     // of a title is then never loaded. Set it last; any change of the
-    // caption or its look drops it.
+    // caption or its look drops it; a path with no picture behind it leaves
+    // the caption drawn.
     void SetCaptionPicture(const QString &path);
 
     // The element the label names: assistive technology reads the label as

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Run by the build: makes the main window off screen at 100 %, with the
+// window's own code, fonts and background, and stores each of its drawn
+// labels (TForm1::DrawnLabels) decoded (StoredPicture.h): what the window
+// paints in the label's box up to the label itself, in painting order. The
+// window shows those pictures in place of drawing the captions. Writes
+// <folder>/caption<n>.pixels and <folder>/captions.qrc, which lists them.
+// Fails when the title's font is not the one the windows are served, which
+// would draw another title.
+//   draw_captions <folder>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+
+#include <cstdio>
+
+#include "Fonts.h"
+#include "Forms.h"
+#include "Principal.h"
+#include "StoredPicture.h"
+
+namespace {
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        return true;
+    std::fprintf(stderr, "draw_captions: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: draw_captions <folder>\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", "1");
+    TApplication application(argc, argv);
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral(".")))
+        return 1;
+
+    Application->CreateForm(Form1);
+    // Qt names the foundry after a family that two foundries' files share.
+    const QString served = ServedFamily(QStringLiteral("Bookman Old Style"));
+    const QString found = QFontInfo(Form1->Label3D4->font()).family();
+    if (found != served && !found.startsWith(served + QLatin1String(" ["))) {
+        std::fprintf(stderr, "draw_captions: the font %s is not installed (found %s)\n", qPrintable(served),
+                     qPrintable(found));
+        return 1;
+    }
+
+    const QList<TLabel *> labels = Form1->DrawnLabels();
+    const QObjectList elements = Form1->children();
+    QByteArray qrc("<RCC><qresource prefix=\"/ui\">\n");
+    for (int i = 0; i < labels.size(); ++i) {
+        // What is painted after the label is left out: it paints over the
+        // label's picture in the window as it does over its caption.
+        QList<QWidget *> later;
+        for (qsizetype e = elements.indexOf(labels[i]) + 1; e < elements.size(); ++e)
+            if (auto *widget = qobject_cast<QWidget *>(elements[e]); widget && !widget->isHidden()) {
+                widget->hide();
+                later << widget;
+            }
+        const QImage drawn = Form1->grab(labels[i]->geometry()).toImage();
+        for (QWidget *widget : later)
+            widget->show();
+        if (drawn.size() != labels[i]->size() || drawn.devicePixelRatio() != 1) {
+            std::fprintf(stderr, "draw_captions: %s was drawn at %dx%d, ratio %g\n",
+                         qPrintable(labels[i]->Caption()), drawn.width(), drawn.height(), drawn.devicePixelRatio());
+            return 1;
+        }
+        const QString name = TForm1::DrawnCaptionPicture(i).mid(QStringLiteral(":/ui/").size());
+        if (!write(folder.filePath(StoredPicture::PathFor(name)), StoredPicture::Store(drawn)))
+            return 1;
+        qrc += "<file>" + StoredPicture::PathFor(name).toUtf8() + "</file>\n";
+    }
+    qrc += "</qresource></RCC>\n";
+    return write(folder.filePath(QStringLiteral("captions.qrc")), qrc) ? 0 : 1;
+}
