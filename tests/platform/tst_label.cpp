@@ -65,6 +65,8 @@ private slots:
     void shadowUnderTheCaption_data();
     void shadowUnderTheCaption();
     void shadowedCaptionWraps();
+    void captionPicture_data();
+    void captionPicture();
 };
 
 void TestLabel::wrapCaption_data()
@@ -311,6 +313,62 @@ void TestLabel::shadowedCaptionWraps()
     for (const auto &line : lines)
         joined += line.text.split(QLatin1Char(' '));
     QCOMPARE(joined, words);
+}
+
+// A label given a picture of itself shows the picture, not its caption, as
+// long as nothing about the caption changes; after any change it draws the
+// caption again. A path with nothing behind it leaves the caption drawn.
+void TestLabel::captionPicture_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("pictureShown");
+    QTest::newRow("none") << "" << true;
+    QTest::newRow("caption") << "caption" << false;
+    QTest::newRow("font") << "font" << false;
+    QTest::newRow("colour") << "colour" << false;
+    QTest::newRow("alignment") << "alignment" << false;
+    QTest::newRow("layout") << "layout" << false;
+    QTest::newRow("shadow colour") << "shadow" << false;
+    QTest::newRow("no picture at the path") << "missing" << false;
+}
+
+void TestLabel::captionPicture()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, pictureShown);
+    if (!qFuzzyCompare(qApp->devicePixelRatio(), qreal(1)))
+        QSKIP("the picture is drawn for a screen at 100 %");
+    Surface surface(Ground, {120, 40});
+    auto *label = new TLabel3D(&surface);
+    label->SetBounds(10, 5, 100, 30);
+    label->SetFont(PixelFont(QStringLiteral("Arial"), 16));
+    label->SetFontColor(clWhite);
+    label->SetCaption(QStringLiteral("Nom"));
+    const QImage drawn = part(shot(surface), label->geometry());
+
+    QImage picture(label->size(), QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("caption.png"));
+    QVERIFY(picture.save(path));
+    label->SetCaptionPicture(change == QLatin1String("missing") ? dir.filePath(QStringLiteral("none.png")) : path);
+
+    if (change == QLatin1String("caption"))
+        label->SetCaption(QStringLiteral("Prénom"));
+    else if (change == QLatin1String("font"))
+        label->SetFont(PixelFont(QStringLiteral("Arial"), 11));
+    else if (change == QLatin1String("colour"))
+        label->SetFontColor(clBlack);
+    else if (change == QLatin1String("alignment"))
+        label->SetAlignment(taRightJustify);
+    else if (change == QLatin1String("layout"))
+        label->SetLayout(tlBottom);
+    else if (change == QLatin1String("shadow"))
+        label->SetShadowColor(clMaroon);
+    const QImage seen = part(shot(surface), label->geometry());
+    QCOMPARE(seen == picture, pictureShown);
+    if (change.isEmpty() || change == QLatin1String("missing"))
+        QCOMPARE(seen == drawn, !pictureShown);
 }
 
 int main(int argc, char **argv)
