@@ -5,8 +5,8 @@
 // paints in the label's box up to the label itself, in painting order. The
 // window shows those pictures in place of drawing the captions. Writes
 // <folder>/caption<n>.pixels and <folder>/captions.qrc, which lists them.
-// Fails when the title's font is not the one the windows are served, which
-// would draw another title.
+// Fails when a label's font is not installed, which would draw other
+// labels.
 //   draw_captions <folder>
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,6 @@
 
 #include <cstdio>
 
-#include "Fonts.h"
 #include "Forms.h"
 #include "Principal.h"
 #include "StoredPicture.h"
@@ -46,16 +45,19 @@ int main(int argc, char **argv)
         return 1;
 
     Application->CreateForm(Form1);
-    // Qt names the foundry after a family that two foundries' files share.
-    const QString served = ServedFamily(QStringLiteral("Bookman Old Style"));
-    const QString found = QFontInfo(Form1->Label3D4->font()).family();
-    if (found != served && !found.startsWith(served + QLatin1String(" ["))) {
-        std::fprintf(stderr, "draw_captions: the font %s is not installed (found %s)\n", qPrintable(served),
-                     qPrintable(found));
-        return 1;
+    const QList<TLabel *> labels = Form1->DrawnLabels();
+    for (const TLabel *label : labels) {
+        // Each label names the served family; Qt names the foundry after a
+        // family that two foundries' files share.
+        const QString wanted = label->font().family();
+        const QString found = QFontInfo(label->font()).family();
+        if (found != wanted && !found.startsWith(wanted + QLatin1String(" ["))) {
+            std::fprintf(stderr, "draw_captions: the font %s is not installed (found %s)\n", qPrintable(wanted),
+                         qPrintable(found));
+            return 1;
+        }
     }
 
-    const QList<TLabel *> labels = Form1->DrawnLabels();
     const QObjectList elements = Form1->children();
     QByteArray qrc("<RCC><qresource prefix=\"/ui\">\n");
     for (int i = 0; i < labels.size(); ++i) {
