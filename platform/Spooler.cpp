@@ -104,7 +104,10 @@ public:
     }
     // Once the document is answered, any socket serves again.
     void AnySocket() { held_ = false; }
-    bool Dropped() const { return dropped_ || (held_ && socketId() != heldSocket_); }
+    // Past the deadline the watchdog has shut the socket down, and libcups
+    // may have connected again because of it: that is the spooler not
+    // answering in time, not the spooler dropping the connection.
+    bool Dropped() const { return dropped_ || (held_ && !Expired() && socketId() != heldSocket_); }
 
 private:
     ino_t socketId() const
@@ -117,12 +120,12 @@ private:
     static int keepWaiting(http_t *, void *data)
     {
         auto *self = static_cast<Connection *>(data);
+        if (self->Expired())
+            return 0;
         if (self->held_ && self->socketId() != self->heldSocket_) {
             self->dropped_ = true;
             return 0;
         }
-        if (self->Expired())
-            return 0;
         self->Arm();
         return 1;
     }
