@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <wayland-client-core.h>
+
 #include <QGuiApplication>
 #include <qpa/qplatformnativeinterface.h>
 
@@ -24,13 +26,12 @@ void SettleWindowSystem()
     if (!display)
         return;
     // The plugin has the client library loaded; the program is not linked
-    // against it.
+    // against it, and calls it with the type its header gives.
     void *library = ::dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
     if (!library)
         return;
-    using RoundTrip = int (*)(void *);
-    if (auto roundTrip = reinterpret_cast<RoundTrip>(::dlsym(library, "wl_display_roundtrip")))
-        roundTrip(display);
+    if (auto roundTrip = reinterpret_cast<decltype(&wl_display_roundtrip)>(::dlsym(library, "wl_display_roundtrip")))
+        roundTrip(static_cast<wl_display *>(display));
     ::dlclose(library);
 }
 
