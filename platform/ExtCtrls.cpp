@@ -219,7 +219,7 @@ void TImage::showEvent(QShowEvent *event)
         Dispatch([this] { picture(); });
 }
 
-void TImage::paintEvent(QPaintEvent *)
+void TImage::paintEvent(QPaintEvent *event)
 {
     // Moved to a screen of another density: the drawing for that one.
     if (!path_.isEmpty() && drawingScale(devicePixelRatioF()) != pathScale_)
@@ -230,8 +230,20 @@ void TImage::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     // Only a screen between two drawing sizes (150 %) scales the picture.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(0, 0, shown_);
+    if (!qFuzzyCompare(shown_.devicePixelRatio(), devicePixelRatioF())) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(0, 0, shown_);
+        return;
+    }
+    // Unscaled, the picture is copied rectangle by rectangle of what the
+    // elements above leave uncovered: a copy clipped to one rectangle is a
+    // plain copy of rows, where one clipped to the whole uncovered shape is
+    // filled span by span, and Qt hands a fill of 96 spans or more to its
+    // thread pool and waits for it.
+    for (const QRect &rect : event->region()) {
+        painter.setClipRect(rect);
+        painter.drawPixmap(0, 0, shown_);
+    }
 }
 
 void TImage::mousePressEvent(QMouseEvent *event)

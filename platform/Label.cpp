@@ -181,6 +181,13 @@ void TLabel::AdjustBounds()
 {
     if (!autoSize_)
         return;
+    // Measuring the caption loads its font: a label not yet polished (its
+    // window not yet shown or drawn) is sized when it is.
+    if (!testAttribute(Qt::WA_WState_Polished)) {
+        sizePending_ = true;
+        return;
+    }
+    sizePending_ = false;
     const QSize needed = CaptionSize();
     QRect bounds = geometry();
     if (wordWrap_) {
@@ -251,6 +258,14 @@ void TLabel::paintEvent(QPaintEvent *)
     }
     painter.setFont(font());
     DrawCaption(painter, CaptionLayout());
+}
+
+bool TLabel::event(QEvent *event)
+{
+    const bool handled = QLabel::event(event);
+    if (event->type() == QEvent::Polish && sizePending_)
+        AdjustBounds();
+    return handled;
 }
 
 // The label takes the left button so that whatever lies beneath it is not

@@ -47,7 +47,9 @@ public:
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap);
     // Sized to its caption: width and height, or only the height when the
-    // caption wraps. A right-justified label keeps its right edge.
+    // caption wraps. A right-justified label keeps its right edge. The size
+    // is taken when the label is polished (before it is first shown or
+    // drawn), and at every change after that.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
 
@@ -89,6 +91,7 @@ protected:
     // Repaints after a change of the caption's look.
     void Restyled();
 
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -106,4 +109,5 @@ private:
     TTextLayout layout_ = tlTop;
     bool wordWrap_ = false;
     bool autoSize_ = false;
+    bool sizePending_ = false; // sized once polished
 };

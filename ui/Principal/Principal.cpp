@@ -212,7 +212,7 @@ QList<TLabel *> TForm1::DrawnLabels() const
 {
     QList<TLabel *> labels;
     for (QObject *child : children())
-        if (auto *label = qobject_cast<TLabel *>(child); label && !qobject_cast<TAsUrlLabel *>(child))
+        if (auto *label = qobject_cast<TLabel *>(child))
             labels << label;
     return labels;
 }
