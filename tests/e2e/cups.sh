@@ -15,6 +15,8 @@
 #   CUPS_SERVER             the private spooler's socket
 #   QUOBELIN_CUPS_QUEUE     the queue's name ("sheet")
 #   QUOBELIN_CUPS_URI       the queue's device URI, to add it again
+#   QUOBELIN_CUPS_SPOOL     the spooler's own folder, where it files each
+#                           document it has received whole: d<id>-001
 #   QUOBELIN_CUPS_CAPTURE   the folder where the backend stores the jobs:
 #                           <id>.pdf (the document as it reached the printer),
 #                           <id>.title, <id>.copies, <id>.options
@@ -183,6 +185,7 @@ fi
 export QUOBELIN_CUPS_QUEUE="$QUEUE"
 export QUOBELIN_CUPS_URI="capture:$ROOT/capture"
 export QUOBELIN_CUPS_CAPTURE="$ROOT/capture"
+export QUOBELIN_CUPS_SPOOL="$ROOT/spool"
 
 rc=0
 "$@" || rc=$?
