@@ -12,8 +12,8 @@
 #define QUOBELIN_CUPS_FUNCTIONS(F) \
     F(cupsAddOption) \
     F(cupsCancelJob2) \
-    F(cupsCreateJob) \
     F(cupsDoRequest) \
+    F(cupsEncodeOptions2) \
     F(cupsEncryption) \
     F(cupsFinishDocument) \
     F(cupsFreeOptions) \

@@ -324,9 +324,24 @@ int Exchange::createJob(Connection &connection)
     count = cups->cupsAddOption("media", job.Media.constData(), count, &options);
     count = cups->cupsAddOption("media-source", job.MediaSource.constData(), count, &options);
     count = cups->cupsAddOption("orientation-requested", job.Portrait ? "3" : "4", count, &options);
-    connection.Arm();
-    const int id = cups->cupsCreateJob(connection.Http(), Printer.Name.constData(), title.constData(), count, options);
+    // The request itself: cupsCreateJob would first ask the spooler twice
+    // for all of the printer's attributes, which nothing here reads.
+    const QByteArray uri = printerUri();
+    ipp_t *request = cups->ippNewRequest(IPP_OP_CREATE_JOB);
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, User.constData());
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
+    cups->cupsEncodeOptions2(request, count, options, IPP_TAG_OPERATION);
+    cups->cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
     cups->cupsFreeOptions(count, options);
+    connection.Arm();
+    const QByteArray resource = "/printers/" + Printer.Name;
+    ipp_t *response = cups->cupsDoRequest(connection.Http(), request, resource.constData());
+    ipp_attribute_t *jobId = response && cups->cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE
+                                  ? cups->ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)
+                                  : nullptr;
+    const int id = jobId ? cups->ippGetInteger(jobId, 0) : 0;
+    cups->ippDelete(response);
     return id;
 }
 
