@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -61,6 +62,15 @@ const TCupsFunctions *Functions()
 {
     static const TCupsFunctions *const table = load();
     return table;
+}
+
+void LoadSoon()
+{
+    // One loading thread at most, joined when the program ends.
+    static struct Loader {
+        std::thread Thread{[] { Functions(); }};
+        ~Loader() { Thread.join(); }
+    } loader;
 }
 
 } // namespace CupsLibrary

@@ -63,4 +63,8 @@ namespace CupsLibrary {
 // has no libcups (or no module).
 const TCupsFunctions *Functions();
 
+// Loads the module on a thread of its own, so that a print soon to come
+// finds it loaded; Functions() waits for a load under way.
+void LoadSoon();
+
 } // namespace CupsLibrary

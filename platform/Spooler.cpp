@@ -654,6 +654,11 @@ EPrinter::EPrinter(TKind kind, QString printer)
 {
 }
 
+void TSpooler::Prepare()
+{
+    CupsLibrary::LoadSoon();
+}
+
 TSpoolerOutcome TSpooler::Submit(const TSpoolerJob &job)
 {
     // Without libcups this machine has no spooler to print on.

@@ -82,6 +82,8 @@ public:
     // then, at most TimeLimitMs plus CancelLimitMs. Throws EPrinter when the
     // sheet did not go; a job begun for it is cancelled.
     TSpoolerOutcome Submit(const TSpoolerJob &job);
+    // Loads libcups in the background, for a Submit soon to come.
+    static void Prepare();
 
 private:
     // The spooler answered in this run, on this printer: a spooler that can

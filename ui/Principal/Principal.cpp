@@ -473,6 +473,8 @@ auto inWords(Work work)
 
 void TForm1::Image11Click(QObject *)
 {
+    // The printing library loads while the question is up.
+    TSpooler::Prepare();
     if (MessageDlg(QStringLiteral("Imprimer le contenu de la fiche en cours ?         "), mtConfirmation)
         != mrYes)
         return;
