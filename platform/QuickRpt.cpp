@@ -163,7 +163,7 @@ QByteArray TQuickRep::RenderPdf(int resolution) const
     return buffer.data();
 }
 
-TQuickRep::TPrintOutcome TQuickRep::Print()
+TQuickRep::TPrintOutcome TQuickRep::Print(QByteArray drawn)
 {
     if (printing_)
         return {};
@@ -180,7 +180,7 @@ TQuickRep::TPrintOutcome TQuickRep::Print()
     job.Portrait = Page.Orientation == poPortrait;
     job.Media = Papers[Page.PaperSize].Media;
     job.MediaSource = PaperSources[PrinterSettings.OutputBin];
-    job.Document = RenderPdf(TSpooler::Resolution);
+    job.Document = drawn.isEmpty() ? RenderPdf(TSpooler::Resolution) : std::move(drawn);
     if (job.Document.isEmpty())
         throw EPrinter(EPrinter::PageNotProduced);
 

@@ -60,7 +60,9 @@ public:
     // and says what became of the job; the windows keep repainting while the
     // spooler takes it, and take no input. Does nothing while a print is
     // under way (the outcome is then Busy). Throws EPrinter when the printing
-    // system fails, the job abandoned.
+    // system fails, the job abandoned. A document drawn beforehand by
+    // RenderPdf(TSpooler::Resolution) from the page as it is now is sent as
+    // it is; without one, the page is drawn here.
     enum TPrintResult { prBusy, prNoPrinter, prPrinted, prHeld, prWaiting };
     struct TPrintOutcome {
         TPrintResult Result = prBusy;
@@ -68,7 +70,7 @@ public:
         QString StateMessage; // why a held job waits, in the printer's words
         QStringList Reasons;  // the printer's state reasons (CUPS keywords)
     };
-    TPrintOutcome Print();
+    TPrintOutcome Print(QByteArray drawn = QByteArray());
     bool Printing() const { return printing_; }
 
     // Writes the page the printer would get into a PDF file, whole or not

@@ -11,9 +11,11 @@
 #include <QDate>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cmath>
 #include <csignal>
@@ -133,6 +135,8 @@ private slots:
     void noPrinterOffersPdf();
     void spoolerGoneShowsError();
     void withoutDefaultTheFirstPrinterServes();
+    void answeredOnTheBox_data();
+    void answeredOnTheBox();
     void afterNouveau();
 
 private:
@@ -602,6 +606,96 @@ void TestSheetPrint::afterNouveau()
     const QImage page = renderPage(jobs.first().pdf, work_.filePath(QStringLiteral("nouveau")));
     for (const QPointF &sample : samples)
         QVERIFY(near(pixelAtMm(page, sample), Qt::white, 3));
+}
+
+// The question box itself answered once it has been up a while (the sheet
+// is drawn meanwhile when its results are current): the job is the one the
+// same print answered at once gives, and "Non" leaves the sheet as it was.
+void TestSheetPrint::answeredOnTheBox_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("skinfold"); // typed without "Calculer"; empty: none
+    QTest::addColumn<QString>("surname");  // set by the program while asked; empty: none
+    QTest::newRow("Oui, results current") << int(mrYes) << QString() << QString();
+    QTest::newRow("Oui, a skinfold typed since Calculer") << int(mrYes) << QStringLiteral("30") << QString();
+    QTest::newRow("Oui, the surname changed while asked") << int(mrYes) << QString() << QStringLiteral("PENDANT");
+    QTest::newRow("Non, results current") << int(mrNo) << QString() << QString();
+}
+
+void TestSheetPrint::answeredOnTheBox()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, skinfold);
+    QFETCH(QString, surname);
+    const QString tricipital = Form1->Edit2->Text();
+    if (!skinfold.isEmpty())
+        Form1->Edit2->SetText(skinfold);
+    Form1->EditNOM->SetText(QStringLiteral("SURLABOITE"));
+    QuickReportImage->QRLabel2->SetCaption(QStringLiteral("avant"));
+    const int before = spooledJobCount();
+
+    const QString total = Form1->Edit13->Text();
+    QString totalWhileAsked;
+    QStringList asked;
+    QTimer answering;
+    QDeadlineTimer upFor;
+    bool up = false;
+    answering.setInterval(10);
+    connect(&answering, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (!up) {
+            up = true;
+            asked << box->text();
+            upFor.setRemainingTime(400);
+        }
+        if (!upFor.hasExpired())
+            return;
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == (answer == mrYes ? QStringLiteral("&Oui") : QStringLiteral("&Non"))) {
+                up = false;
+                totalWhileAsked = Form1->Edit13->Text();
+                if (!surname.isEmpty())
+                    Form1->EditNOM->SetText(surname);
+                button->click();
+            }
+    });
+    const auto hook = std::move(MessageDlgHook);
+    MessageDlgHook = nullptr;
+    answering.start();
+    Dispatch([] { Form1->Image11Click(nullptr); });
+    answering.stop();
+    MessageDlgHook = hook;
+    QCOMPARE(asked, QStringList{BreakableText(PrintQuestion)});
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
+    // Results are computed once the answer is given, not while it is asked.
+    QCOMPARE(totalWhileAsked, total);
+
+    if (answer != mrYes) {
+        QCOMPARE(QuickReportImage->QRLabel2->Caption(), QStringLiteral("avant"));
+        QCOMPARE(spooledJobCount(), before);
+    } else {
+        // The same print answered at once: nothing drawn beforehand.
+        print(mrYes);
+        QVERIFY(errors_.isEmpty());
+        const QVector<CapturedJob> jobs = waitForJobs(2);
+        QCOMPARE(jobs.size(), 2);
+        const QVector<Word> words = wordsOf(jobs[0].pdf);
+        QCOMPARE(wordsIn(words, QuickReportImage->QRLabel2->Bounds),
+                 QStringList{surname.isEmpty() ? QStringLiteral("SURLABOITE") : surname});
+        QCOMPARE(wordsIn(words, QuickReportImage->QRLabel12->Bounds), QStringList{Form1->Edit13->Text()});
+        if (!skinfold.isEmpty())
+            QCOMPARE(wordsIn(words, QuickReportImage->QRLabel7->Bounds), QStringList{skinfold});
+        QCOMPARE(pageText(jobs[0].pdf), pageText(jobs[1].pdf));
+        const QImage onTheBox = renderPage(jobs[0].pdf, work_.filePath(QStringLiteral("box")));
+        const QImage atOnce = renderPage(jobs[1].pdf, work_.filePath(QStringLiteral("once")));
+        QVERIFY(!onTheBox.isNull());
+        QVERIFY(onTheBox == atOnce);
+    }
+    Form1->EditNOM->SetText(QStringLiteral("VELMONDE"));
+    Form1->Edit2->SetText(tricipital);
+    Form1->Image9Click(nullptr);
 }
 
 int main(int argc, char **argv)

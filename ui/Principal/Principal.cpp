@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <iterator>
 
@@ -458,6 +459,10 @@ void TForm1::Image9Click(QObject *)
 
 namespace {
 
+// The print question is on the screen this long after the click: the sheet
+// is drawn then, while the user reads it.
+constexpr int DrawWhileAskedMs = 100;
+
 // The report kit's failures are facts; the error display gets them in words.
 template <class Work>
 auto inWords(Work work)
@@ -473,13 +478,44 @@ auto inWords(Work work)
 
 void TForm1::Image11Click(QObject *)
 {
-    // The printing library loads while the question is up.
+    // While the question is up the printing library loads, and once the
+    // box is on the screen the sheet is drawn, when its results are those
+    // of the fields (computing them then would show them before the
+    // answer). The drawing serves if the sheet's texts are still the same
+    // after "Oui".
     TSpooler::Prepare();
+    QByteArray drawn;
+    SheetTexts drawnFor;
+    QTimer early;
+    early.setSingleShot(true);
+    connect(&early, &QTimer::timeout, this, [&] {
+        if (resultsFor_ != inputs())
+            return;
+        // The sheet changes only once the answer is "Oui".
+        SheetTexts shown = sheetTexts();
+        for (auto &[label, text] : shown)
+            text = label->Caption();
+        fillSheet();
+        drawnFor = sheetTexts();
+        // A sheet that cannot be drawn now is drawn again after the answer,
+        // which tells why.
+        try {
+            drawn = QuickReportImage->RenderPdf(TSpooler::Resolution);
+        } catch (...) {
+            drawn.clear();
+        }
+        for (const auto &[label, text] : shown)
+            label->SetCaption(text);
+    });
+    early.start(DrawWhileAskedMs);
     if (MessageDlg(QStringLiteral("Imprimer le contenu de la fiche en cours ?         "), mtConfirmation)
         != mrYes)
         return;
+    early.stop();
     fillSheet();
-    const TQuickRep::TPrintOutcome printed = inWords([] { return QuickReportImage->Print(); });
+    if (sheetTexts() != drawnFor)
+        drawn.clear();
+    const TQuickRep::TPrintOutcome printed = inWords([&] { return QuickReportImage->Print(drawn); });
     if (printed.Result == TQuickRep::prNoPrinter) {
         offerPdf();
         return;
@@ -497,6 +533,16 @@ void TForm1::SaveSheetPdf(QObject *)
     savePdf();
 }
 
+TForm1::SheetTexts TForm1::sheetTexts() const
+{
+    const TQuickReportImage &sheet = *QuickReportImage;
+    return {{sheet.QRLabel2, EditNOM->Text()},       {sheet.QRLabel3, EditPRENOM->Text()},
+            {sheet.QRLabel4, EditNAISSANCE->Text()}, {sheet.QRLabel5, EditEXAMEN->Text()},
+            {sheet.QRLabel6, ComboBox1->Text()},     {sheet.QRLabel7, Edit2->Text()},
+            {sheet.QRLabel8, Edit1->Text()},         {sheet.QRLabel10, Edit5->Text()},
+            {sheet.QRLabel12, Edit13->Text()},       {sheet.QRLabel18, Edit12->Text()}};
+}
+
 // The ten texts onto the sheet. The sheet never shows results beside
 // skinfolds they do not belong to: a computation that fails ends the
 // command before anything is copied.
@@ -504,16 +550,8 @@ void TForm1::fillSheet()
 {
     if (resultsFor_ != inputs())
         compute();
-    QuickReportImage->QRLabel2->SetCaption(EditNOM->Text());
-    QuickReportImage->QRLabel3->SetCaption(EditPRENOM->Text());
-    QuickReportImage->QRLabel4->SetCaption(EditNAISSANCE->Text());
-    QuickReportImage->QRLabel5->SetCaption(EditEXAMEN->Text());
-    QuickReportImage->QRLabel6->SetCaption(ComboBox1->Text());
-    QuickReportImage->QRLabel7->SetCaption(Edit2->Text());
-    QuickReportImage->QRLabel8->SetCaption(Edit1->Text());
-    QuickReportImage->QRLabel10->SetCaption(Edit5->Text());
-    QuickReportImage->QRLabel12->SetCaption(Edit13->Text());
-    QuickReportImage->QRLabel18->SetCaption(Edit12->Text());
+    for (const auto &[label, text] : sheetTexts())
+        label->SetCaption(text);
 }
 
 // With no printer, the same page can go to a PDF file.

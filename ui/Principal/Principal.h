@@ -15,6 +15,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "AsUrlLabel.h"
 #include "Chart.h"
@@ -26,6 +28,8 @@
 #include "Menus.h"
 #include "Series.h"
 #include "StdCtrls.h"
+
+class TQRLabel;
 
 // What the computation reads: the three skinfold texts and the sex.
 struct AssessmentInputs {
@@ -108,6 +112,9 @@ private:
     void createWindowedElements();
     AssessmentInputs inputs() const;
     void compute();
+    // The ten texts of the sheet, each with the sheet's label that shows it.
+    using SheetTexts = std::vector<std::pair<TQRLabel *, QString>>;
+    SheetTexts sheetTexts() const;
     void fillSheet();
     void offerPdf();
     void savePdf();
