@@ -604,13 +604,19 @@ void Exchange::Run()
     }
     // The user's own default first (environment, lpoptions), then the
     // spooler's; a default that names no queue gives way to the first one.
-    connection.Arm();
-    const char *chosen = cups->cupsGetDefault2(connection.Http());
-    const QByteArray wanted = QByteArray(chosen ? chosen : "").split('/').first();
-    if (connection.Expired())
-        throw EPrinter(EPrinter::NoAnswer);
-    const auto found = std::find_if(queues.begin(), queues.end(), [&](const Queue &q) { return q.Name == wanted; });
-    Printer = found != queues.end() ? *found : queues.front();
+    // With one queue there is nothing to choose, and nothing to ask.
+    Printer = queues.front();
+    if (queues.size() > 1) {
+        connection.Arm();
+        const char *chosen = cups->cupsGetDefault2(connection.Http());
+        const QByteArray wanted = QByteArray(chosen ? chosen : "").split('/').first();
+        if (connection.Expired())
+            throw EPrinter(EPrinter::NoAnswer);
+        const auto found =
+            std::find_if(queues.begin(), queues.end(), [&](const Queue &q) { return q.Name == wanted; });
+        if (found != queues.end())
+            Printer = *found;
+    }
 
     const int id = createJob(connection);
     if (id == 0) {
