@@ -181,9 +181,9 @@ void TLabel::AdjustBounds()
 {
     if (!autoSize_)
         return;
-    // Measuring the caption loads its font: a label not yet polished (its
-    // window not yet shown or drawn) is sized when it is.
-    if (!testAttribute(Qt::WA_WState_Polished)) {
+    // Measuring the caption loads its font: a label not shown (its window
+    // hidden, as the About box is from start-up on) is sized when it is.
+    if (!isVisible()) {
         sizePending_ = true;
         return;
     }
@@ -263,7 +263,7 @@ void TLabel::paintEvent(QPaintEvent *)
 bool TLabel::event(QEvent *event)
 {
     const bool handled = QLabel::event(event);
-    if (event->type() == QEvent::Polish && sizePending_)
+    if (event->type() == QEvent::Show && sizePending_)
         AdjustBounds();
     return handled;
 }

@@ -47,9 +47,8 @@ public:
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap);
     // Sized to its caption: width and height, or only the height when the
-    // caption wraps. A right-justified label keeps its right edge. The size
-    // is taken when the label is polished (before it is first shown or
-    // drawn), and at every change after that.
+    // caption wraps. A right-justified label keeps its right edge. A label
+    // that is not shown is sized when it is shown.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
 
@@ -109,5 +108,5 @@ private:
     TTextLayout layout_ = tlTop;
     bool wordWrap_ = false;
     bool autoSize_ = false;
-    bool sizePending_ = false; // sized once polished
+    bool sizePending_ = false; // sized once shown
 };

@@ -141,6 +141,24 @@ e2e_click() { # window x y [button]
     xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"
 }
 
+# Clicks until a window of that name shows. The program drops input while
+# it finishes a print (under the busy pointer), as a user would see: a click
+# that came too soon is given again, every two seconds. Once the window is
+# up, a further click on the window beneath it goes nowhere.
+e2e_click_for_window() { # window x y name
+    local found="" deadline=$((SECONDS + ${E2E_WAIT:-20}))
+    while :; do
+        e2e_click "$1" "$2" "$3"
+        local until=$((SECONDS + 2))
+        while [ "$SECONDS" -lt "$until" ]; do
+            found="$(quobelin_windows "$4" | head -1)"
+            [ -n "$found" ] && { echo "$found"; return; }
+            sleep 0.1
+        done
+        [ "$SECONDS" -lt "$deadline" ] || fail "clicked for ${E2E_WAIT:-20} s, no window '$4' shown"
+    done
+}
+
 e2e_move() { # window x y
     xdotool mousemove --window "$1" "$2" "$3"
 }

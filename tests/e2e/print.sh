@@ -47,8 +47,7 @@ check "no error box" test -z "$(quobelin_windows error)"
 # so; it prints once the queue runs again.
 QUEUE="$QUOBELIN_CUPS_QUEUE"
 cupsdisable -r "Hors service" "$QUEUE"
-e2e_click "$W" 470 108
-Q="$(e2e_wait_window "Confirmation")"
+Q="$(e2e_click_for_window "$W" 470 108 "Confirmation")"
 e2e_key "$Q" Return
 I="$(e2e_wait_window "Information")"
 check "the held job is not printed" test "$(jobs_done)" = 1
@@ -63,8 +62,7 @@ wait_jobs 2
 # printer got.
 URI="$(lpstat -v "$QUEUE" | sed 's/^device for [^:]*: //')"
 lpadmin -x "$QUEUE"
-e2e_click "$W" 482 118
-Q="$(e2e_wait_window "Confirmation")"
+Q="$(e2e_click_for_window "$W" 482 118 "Confirmation")"
 e2e_key "$Q" Return
 offer_shown() { local id; id="$(quobelin_windows Confirmation | head -1)"; [ -n "$id" ] && [ "$id" != "$Q" ]; }
 e2e_wait_until "the offer of a PDF file" offer_shown
@@ -93,8 +91,7 @@ CUPSD_PID="$(pgrep -f -- "-c $(dirname "$CUPS_SERVER")/etc/cupsd.conf" | head -1
 check "the private cupsd found" test -n "$CUPSD_PID"
 kill -STOP "$CUPSD_PID"
 trap 'kill -CONT "$CUPSD_PID" 2>/dev/null; e2e_cleanup' EXIT
-e2e_click "$W" 470 108
-Q="$(e2e_wait_window "Confirmation")"
+Q="$(e2e_click_for_window "$W" 470 108 "Confirmation")"
 e2e_key "$Q" Return
 e2e_wait_no_window "Confirmation"
 # CPU time of the program's main thread, in clock ticks.

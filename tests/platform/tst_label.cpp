@@ -206,8 +206,8 @@ void TestLabel::autoSize()
     label->SetWordWrap(wordWrap);
     label->SetCaption(caption);
     label->SetAutoSize(true);
-    // Sized when polished, as showing the window does first.
-    surface.ensurePolished();
+    // Sized once shown.
+    surface.show();
     const QRect bounds = label->geometry();
     QCOMPARE(bounds.height(), size.height());
     QVERIFY2(qAbs(bounds.width() - size.width()) <= 1, qPrintable(QString::number(bounds.width())));
