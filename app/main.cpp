@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <sched.h>
+
 #include <fontconfig/fontconfig.h>
 
 #include "Forms.h"
@@ -39,7 +41,18 @@ int main(int argc, char **argv)
     // fontconfig reads its configuration and its lists of fonts, a good part
     // of the start-up, on a thread of its own while the application object
     // connects to the display; the windows' first text waits for it.
-    std::thread fontconfig([] { FcInit(); });
+    // A new thread starts on its parent's core, where it would take turns
+    // with the main thread: it is kept off that core.
+    const int mainCore = sched_getcpu();
+    std::thread fontconfig([mainCore] {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        if (mainCore >= 0 && sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 1) {
+            CPU_CLR(static_cast<std::size_t>(mainCore), &cores);
+            sched_setaffinity(0, sizeof cores, &cores);
+        }
+        FcInit();
+    });
     qInstallMessageHandler(reportFatal);
     TApplication application(qtArgc, qtArgv);
     qInstallMessageHandler(nullptr);
