@@ -6,21 +6,26 @@
 // Each is started with paint_probe preloaded and left to settle; then, round
 // after round and program after program:
 //   - with a wheel position: the pointer goes there and turns the wheel one
-//     step, up in odd rounds and down in even ones (a list box changes its
-//     choice, so that the click has new inputs to work on);
+//     step, up in the warm-up round and every other round after it, down
+//     in the others (a list box that starts on its second choice changes
+//     its choice each time, so that the click has new inputs to work on);
 //   - the pointer goes to the click position, and the button is pressed;
 //   - the button is released: the click. The time runs from sending the
-//     release to the program's first transfer of pixels to its window, and
-//     to its last one before the window stays quiet.
+//     release to the program's first transfer of pixels to its window, to
+//     its first transfer that covers the result point (where the click's
+//     result shows), and to its last one before the window stays quiet. A
+//     push button repaints itself before it runs its command, so its first
+//     frame may show only the button let go.
 // Each step but the click waits until the window has been quiet for
 // QuietMs, so that no frame of the pointer's move, the wheel or the press is
 // counted. One round of warm-up comes first, not counted.
-// Prints one line per program and round: "<program index> <first ms> <last ms>
-// <transfers>", the transfers of pixels from the first to the last.
+// Prints one line per program and round: "<program index> <first ms>
+// <result ms> <last ms> <transfers>", the transfers of pixels from the first
+// to the last.
 // Usage: click_paint <probe.so> <rounds> <spec> <program> [args...] [-- <spec> <program> [args...]]...
-//   spec: "display|window-name-prefix|role|x,y|wheel-x,wheel-y", positions
-//   in the window's coordinates; an empty role matches any window, an empty
-//   wheel position turns no wheel.
+//   spec: "display|window-name-prefix|role|x,y|result-x,result-y|wheel-x,wheel-y",
+//   positions in the window's coordinates; an empty role matches any window,
+//   an empty wheel position turns no wheel.
 #define _DEFAULT_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -47,7 +52,7 @@ static double now_ms(void)
 
 struct Program {
     char display_name[64], prefix[256], role[64];
-    int x, y, wheel, wheel_x, wheel_y;
+    int x, y, result_x, result_y, wheel, wheel_x, wheel_y;
     char **argv;
     Display *d;
     Window window;
@@ -57,6 +62,7 @@ struct Program {
     size_t pending_length;
     double last_report; // ms, of the newest report on the window
     int reports_since;  // reports on the window at or after the time read_reports was given
+    double result;      // ms, of the first of those that covers the result point; -1 before
 };
 
 static struct Program programs[MaxPrograms];
@@ -89,7 +95,10 @@ static double read_reports(struct Program *p, double since)
         while ((end = strchr(line, '\n'))) {
             unsigned long drawable;
             long long ns;
-            if (sscanf(line, "%lu %lld", &drawable, &ns) == 2 && p->window && drawable == p->window) {
+            int x, y;
+            unsigned width, height;
+            if (sscanf(line, "%lu %lld %d %d %u %u", &drawable, &ns, &x, &y, &width, &height) == 6 && p->window
+                && drawable == p->window) {
                 const double ms = (double)ns / 1e6;
                 if (ms > p->last_report)
                     p->last_report = ms;
@@ -97,6 +106,9 @@ static double read_reports(struct Program *p, double since)
                     ++p->reports_since;
                     if (first < 0 || ms < first)
                         first = ms;
+                    if (p->result < 0 && p->result_x >= x && p->result_x < x + (int)width && p->result_y >= y
+                        && p->result_y < y + (int)height)
+                        p->result = ms;
                 }
             }
             line = end + 1;
@@ -192,14 +204,15 @@ static void move_to(struct Program *p, int x, int y)
     XSync(p->d, False);
 }
 
-// One round; returns the first and last frame after the click, in ms from
-// it, and how many transfers of pixels came between.
-static void round_of(struct Program *p, int round, double *first, double *last, int *frames)
+// One round; returns the first frame after the click, the first that shows
+// the result and the last, in ms from it, and how many transfers of pixels
+// came from the first to the last.
+static void round_of(struct Program *p, int round, double *first, double *result, double *last, int *frames)
 {
     if (p->wheel) {
         move_to(p, p->wheel_x, p->wheel_y);
         wait_quiet(p, now_ms());
-        const unsigned button = round % 2 ? 4 : 5;
+        const unsigned button = round % 2 ? 5 : 4;
         XTestFakeButtonEvent(p->d, button, True, CurrentTime);
         XTestFakeButtonEvent(p->d, button, False, CurrentTime);
         XSync(p->d, False);
@@ -215,6 +228,7 @@ static void round_of(struct Program *p, int round, double *first, double *last, 
     const double clicked = now_ms();
     XFlush(p->d);
     p->reports_since = 0;
+    p->result = -1;
     double frame;
     while ((frame = read_reports(p, clicked)) < 0) {
         if (now_ms() - clicked > GiveUpMs)
@@ -223,6 +237,9 @@ static void round_of(struct Program *p, int round, double *first, double *last, 
     }
     *first = frame - clicked;
     wait_quiet(p, clicked);
+    if (p->result < 0)
+        fail("no frame after the click covers the result point");
+    *result = p->result - clicked;
     *last = p->last_report - clicked;
     *frames = p->reports_since;
 }
@@ -231,18 +248,20 @@ static void parse_spec(struct Program *p, const char *spec)
 {
     char copy[512];
     snprintf(copy, sizeof copy, "%s", spec);
-    char *fields[5] = {0};
+    char *fields[6] = {0};
     char *rest = copy;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         fields[i] = strsep(&rest, "|");
-    if (!fields[3])
-        fail("a spec is display|name|role|x,y|wheel-x,wheel-y");
+    if (!fields[4])
+        fail("a spec is display|name|role|x,y|result-x,result-y|wheel-x,wheel-y");
     snprintf(p->display_name, sizeof p->display_name, "%s", fields[0]);
     snprintf(p->prefix, sizeof p->prefix, "%s", fields[1]);
     snprintf(p->role, sizeof p->role, "%s", fields[2]);
     if (sscanf(fields[3], "%d,%d", &p->x, &p->y) != 2)
         fail("no click position");
-    p->wheel = fields[4] && sscanf(fields[4], "%d,%d", &p->wheel_x, &p->wheel_y) == 2;
+    if (sscanf(fields[4], "%d,%d", &p->result_x, &p->result_y) != 2)
+        fail("no result point");
+    p->wheel = fields[5] && sscanf(fields[5], "%d,%d", &p->wheel_x, &p->wheel_y) == 2;
 }
 
 int main(int argc, char **argv)
@@ -274,11 +293,11 @@ int main(int argc, char **argv)
         // Each program goes first in every other round.
         for (int k = 0; k < program_count; ++k) {
             const int i = (k + round) % program_count;
-            double first, last;
+            double first, result, last;
             int frames;
-            round_of(&programs[i], round, &first, &last, &frames);
+            round_of(&programs[i], round, &first, &result, &last, &frames);
             if (round > 0)
-                printf("%d %.3f %.3f %d\n", i, first, last, frames);
+                printf("%d %.3f %.3f %.3f %d\n", i, first, result, last, frames);
         }
         fflush(stdout);
     }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Preloaded into a program by first_paint: reports every transfer of pixels
-// to an X drawable (shared-memory put, plain put, copy from a pixmap) as a
-// line "<drawable> <monotonic ns>" on the file descriptor named by
-// QUOBELIN_PAINT_FD, then passes the call on. For a copy the drawable is
-// the destination. Nothing is reported when the variable is unset.
+// Preloaded into a program by first_paint and click_paint: reports every
+// transfer of pixels to an X drawable (shared-memory put, plain put, copy
+// from a pixmap) as a line "<drawable> <monotonic ns> <x> <y> <width>
+// <height>" on the file descriptor named by QUOBELIN_PAINT_FD, then passes
+// the call on. For a copy the drawable is the destination; the rectangle is
+// where the pixels land in it. Nothing is reported when the variable is
+// unset.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -24,16 +26,16 @@ static int report_fd(void)
     return fd;
 }
 
-static void report(uint32_t target)
+static void report(uint32_t target, int x, int y, unsigned width, unsigned height)
 {
     const int fd = report_fd();
     if (fd < 0)
         return;
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    char line[64];
-    const int n = snprintf(line, sizeof line, "%u %lld\n", (unsigned)target,
-                           (long long)t.tv_sec * 1000000000LL + t.tv_nsec);
+    char line[96];
+    const int n = snprintf(line, sizeof line, "%u %lld %d %d %u %u\n", (unsigned)target,
+                           (long long)t.tv_sec * 1000000000LL + t.tv_nsec, x, y, width, height);
     // One short write to a pipe is atomic; a failed report is not the program's business.
     if (n > 0 && write(fd, line, (size_t)n) < 0) {
     }
@@ -74,7 +76,7 @@ xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t *c, xcb_drawable_t drawable
         next = NEXT("libxcb-shm.so.0", xcb_shm_put_image);
     xcb_void_cookie_t cookie = next(c, drawable, gc, total_width, total_height, src_x, src_y, src_width,
                                     src_height, dst_x, dst_y, depth, format, send_event, shmseg, offset);
-    report(drawable);
+    report(drawable, dst_x, dst_y, src_width, src_height);
     return cookie;
 }
 
@@ -91,7 +93,7 @@ xcb_void_cookie_t xcb_put_image(xcb_connection_t *c, uint8_t format, xcb_drawabl
         next = NEXT("libxcb.so.1", xcb_put_image);
     xcb_void_cookie_t cookie = next(c, format, drawable, gc, width, height, dst_x, dst_y, left_pad, depth,
                                     data_len, data);
-    report(drawable);
+    report(drawable, dst_x, dst_y, width, height);
     return cookie;
 }
 
@@ -106,6 +108,6 @@ xcb_void_cookie_t xcb_copy_area(xcb_connection_t *c, xcb_drawable_t src, xcb_dra
     if (!next)
         next = NEXT("libxcb.so.1", xcb_copy_area);
     xcb_void_cookie_t cookie = next(c, src, dst, gc, src_x, src_y, dst_x, dst_y, width, height);
-    report(dst);
+    report(dst, dst_x, dst_y, width, height);
     return cookie;
 }
