@@ -2,6 +2,7 @@
 #include "Chart.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -406,7 +407,7 @@ TChart::TChart(const TChartSettings &settings, QWidget *parent)
     setCursor(Qt::ArrowCursor);
     // Every pixel is painted: the background never shows through.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    seriesChanged();
+    changed();
 }
 
 void TChart::SetSeries(TPieSeries *series)
@@ -417,7 +418,7 @@ void TChart::SetSeries(TPieSeries *series)
         ApplyPieSettings(*series, settings_.Pie);
         seriesLink_ = connect(series, &TPieSeries::changed, this, &TChart::seriesChanged);
     }
-    seriesChanged();
+    changed();
 }
 
 void TChart::SetSettings(const TChartSettings &settings)
@@ -425,13 +426,13 @@ void TChart::SetSettings(const TChartSettings &settings)
     settings_ = settings;
     if (series_)
         ApplyPieSettings(*series_, settings_.Pie);
-    seriesChanged();
+    changed();
 }
 
 void TChart::SetTitleText(const QStringList &lines)
 {
     settings_.Title.Text = lines;
-    seriesChanged();
+    changed();
 }
 
 void TChart::SetTitleLine(int index, const QString &text)
@@ -442,7 +443,7 @@ void TChart::SetTitleLine(int index, const QString &text)
     while (lines.size() <= index)
         lines << QString();
     lines[index] = text;
-    seriesChanged();
+    changed();
 }
 
 TChartSettings SettingsWithSeriesPie(const TChartSettings &chart, const TPieSeries *series)
@@ -463,14 +464,60 @@ TChartSettings TChart::EffectiveSettings() const
 TChartLayout TChart::Layout() const
 {
     const TChartSettings s = EffectiveSettings();
-    const QVector<TChartPoint> points = series_ ? series_->Points() : QVector<TChartPoint>();
-    return LayoutChart(s, points, size(), ChartMetrics(s));
+    // The series' pie settings are plain fields: a layout made with another
+    // turn or pull is made again.
+    if (!layout_ || layout_->Size != size() || layoutPie_.RotationAngle != s.Pie.RotationAngle
+        || layoutPie_.ExplodeBiggest != s.Pie.ExplodeBiggest) {
+        const QVector<TChartPoint> points = series_ ? series_->Points() : QVector<TChartPoint>();
+        layout_ = LayoutChart(s, points, size(), ChartMetrics(s));
+        layoutPie_ = s.Pie;
+    }
+    return *layout_;
 }
 
-void TChart::paintEvent(QPaintEvent *)
+namespace {
+
+// Where a layout's series is drawn: the legend with its shadow, the pie with
+// its pulled-out slice, its outline and its smoothed edges.
+QRect seriesArea(const TChartLayout &layout, const TPieSettings &pie)
 {
+    QRect area = layout.LegendBox | layout.LegendShadow;
+    if (layout.HasPie) {
+        const int edge = 1 + (pie.PenVisible ? pie.PenWidth : 0);
+        area |= (layout.PieRect | layout.PieRect.translated(layout.ExplodeOffset)).adjusted(-edge, -edge, edge, edge);
+    }
+    return area;
+}
+
+} // namespace
+
+void TChart::paintEvent(QPaintEvent *event)
+{
+    TChartLayout layout = Layout();
+    // Until the points are all in, what is painted now is to be repainted.
+    if (relayoutPending_)
+        stale_ |= seriesArea(layout, layoutPie_);
+    // Drawn again only where it is repainted: a change of the series leaves
+    // the title's rows as they were.
+    const QRect exposed = event->rect();
+    const bool titleExposed = std::any_of(layout.Title.cbegin(), layout.Title.cend(), [&](const TChartTitleLine &line) {
+        return exposed.top() <= line.Rect.bottom() && line.Rect.top() <= exposed.bottom();
+    });
+    if (!titleExposed)
+        layout.Title.clear();
     QPainter painter(this);
-    PaintChart(painter, Layout(), EffectiveSettings());
+    PaintChart(painter, layout, EffectiveSettings());
+}
+
+bool TChart::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && relayoutPending_) {
+        relayoutPending_ = false;
+        update(stale_ | seriesArea(Layout(), layoutPie_));
+        stale_ = QRect();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TChart::contextMenuEvent(QContextMenuEvent *event)
@@ -479,7 +526,7 @@ void TChart::contextMenuEvent(QContextMenuEvent *event)
     event->ignore();
 }
 
-void TChart::seriesChanged()
+void TChart::describe()
 {
     const QVector<TChartPoint> points = series_ ? series_->Points() : QVector<TChartPoint>();
     // Named by its title; its description reads the shares it shows, and a
@@ -490,5 +537,27 @@ void TChart::seriesChanged()
         setAccessibleDescription(shares);
         NotifyAccessible(this, QAccessible::DescriptionChanged);
     }
+}
+
+void TChart::changed()
+{
+    describe();
+    layout_.reset();
     update();
+}
+
+void TChart::seriesChanged()
+{
+    describe();
+    // A computation clears the series and adds its points one by one: the
+    // chart is laid out once they are all in, on a posted layout request as
+    // a widget's layout is. Qt handles it before the window's repaint, which
+    // it posts at a lower priority, so the new pie and legend go out in the
+    // frame that shows the computation's fields.
+    if (!relayoutPending_) {
+        relayoutPending_ = true;
+        stale_ = layout_ && layout_->Size == size() ? seriesArea(*layout_, layoutPie_) : rect();
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
+    layout_.reset();
 }

@@ -64,6 +64,27 @@ QImage render(const TChartSettings &settings, const QVector<TChartPoint> &pts, Q
     return image;
 }
 
+// A chart that notes its paint events and what they covered.
+struct NotingChart : TChart {
+    using TChart::TChart;
+    int paints = 0;
+    QRegion painted;
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        painted += event->region();
+        TChart::paintEvent(event);
+    }
+};
+
+// What a computation does to the series: emptied, then a point at a time.
+void computed(TPieSeries &series, const QList<double> &values)
+{
+    series.Clear();
+    for (const TChartPoint &p : points(values))
+        series.Add(p.Value, p.Label, p.Color);
+}
+
 // Receives what the chart passes on.
 struct Holder : QWidget {
     int contextMenus = 0;
@@ -94,6 +115,8 @@ private slots:
     void paintFollowsLayout();
     void sheetOutlinesThroughPicture();
     void widgetFollowsSeries();
+    void seriesChangeRepaint_data();
+    void seriesChangeRepaint();
     void rightClickReachesWindow();
 };
 
@@ -435,6 +458,70 @@ void TestChart::widgetFollowsSeries()
     QCOMPARE(cleared.pixelColor(orange), QColor(Qt::white));
     QCOMPARE(cleared.pixelColor(MainSize.width() / 2, 220), QColor(Qt::white)); // no legend box
     QCOMPARE(chart.accessibleDescription(), QString());
+}
+
+void TestChart::seriesChangeRepaint_data()
+{
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<double>("rotation");
+    QTest::addColumn<int>("explode");
+    QTest::addColumn<QList<double>>("before");
+    QTest::addColumn<QList<double>>("after");
+    QTest::addColumn<bool>("titleRepainted");
+
+    const int gap = MainChartSettings().Title.Gap;
+    const double turn = MainChartSettings().Pie.RotationAngle;
+    const int pull = MainChartSettings().Pie.ExplodeBiggest;
+    QTest::newRow("new shares") << gap << turn << pull << QList<double>{17.2, 82.8} << QList<double>{10.5, 89.5} << false;
+    QTest::newRow("first points") << gap << turn << pull << QList<double>{} << QList<double>{17.2, 82.8} << false;
+    QTest::newRow("cleared") << gap << turn << pull << QList<double>{17.2, 82.8} << QList<double>{} << false;
+    QTest::newRow("narrower legend") << gap << turn << pull << QList<double>{17.25, 82.75} << QList<double>{5, 95} << false;
+    QTest::newRow("biggest slice to the top") << gap << turn << pull << QList<double>{40, 60} << QList<double>{60, 40} << false;
+    // The biggest slice (216 degrees, centred on 90) pulled out into the
+    // title's rows: those are repainted, title and all.
+    QTest::newRow("slice pulled into the title") << 0 << -18.0 << 40 << QList<double>{40, 60} << QList<double>{60, 40}
+                                                 << true;
+}
+
+// After a computation the chart is repainted once, where the series was and
+// is drawn; what it shows then is what a full repaint shows.
+void TestChart::seriesChangeRepaint()
+{
+    QFETCH(int, gap);
+    QFETCH(double, rotation);
+    QFETCH(int, explode);
+    QFETCH(QList<double>, before);
+    QFETCH(QList<double>, after);
+    QFETCH(bool, titleRepainted);
+    TChartSettings settings = MainChartSettings();
+    settings.Title.Gap = gap;
+    settings.Pie.RotationAngle = rotation;
+    settings.Pie.ExplodeBiggest = explode;
+    TPieSeries series;
+    NotingChart chart(settings);
+    chart.resize(MainSize);
+    chart.SetSeries(&series);
+    chart.SetTitleLine(0, "VELMONDE Rizararu");
+    computed(series, before);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QTRY_VERIFY(chart.paints > 0);
+    QImage screen = chart.grab().toImage();
+
+    chart.paints = 0;
+    chart.painted = QRegion();
+    computed(series, after);
+    QTRY_VERIFY(chart.paints > 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(chart.paints, 1);
+    const QRegion repainted = chart.painted;
+    {
+        QPainter painter(&screen);
+        chart.render(&painter, repainted.boundingRect().topLeft(), repainted);
+    }
+    QCOMPARE(screen, render(chart.EffectiveSettings(), series.Points(), MainSize));
+    const QRect titleRows(0, 0, MainSize.width(), chart.Layout().Title[0].Rect.bottom() + 1);
+    QCOMPARE(repainted.intersects(titleRows), titleRepainted);
 }
 
 void TestChart::rightClickReachesWindow()
