@@ -22,8 +22,8 @@
 // Prints one line per program and round: "<program index> <first ms>
 // <result ms> <last ms> <transfers>", the transfers of pixels from the first
 // to the last.
-// Usage: click_paint <probe.so> <rounds> <spec> <program> [args...] [-- <spec> <program> [args...]]...
-//   spec: "display|window-name-prefix|role|x,y|result-x,result-y|wheel-x,wheel-y",
+// Usage: click_paint <probe.so> <rounds> <target> <program> [args...] [-- <target> <program> [args...]]...
+//   target: "display|window-name-prefix|role|x,y|result-x,result-y|wheel-x,wheel-y",
 //   positions in the window's coordinates; an empty role matches any window,
 //   an empty wheel position turns no wheel.
 #define _DEFAULT_SOURCE
@@ -244,16 +244,16 @@ static void round_of(struct Program *p, int round, double *first, double *result
     *frames = p->reports_since;
 }
 
-static void parse_spec(struct Program *p, const char *spec)
+static void parse_target(struct Program *p, const char *target)
 {
     char copy[512];
-    snprintf(copy, sizeof copy, "%s", spec);
+    snprintf(copy, sizeof copy, "%s", target);
     char *fields[6] = {0};
     char *rest = copy;
     for (int i = 0; i < 6; ++i)
         fields[i] = strsep(&rest, "|");
     if (!fields[4])
-        fail("a spec is display|name|role|x,y|result-x,result-y|wheel-x,wheel-y");
+        fail("a target is display|name|role|x,y|result-x,result-y|wheel-x,wheel-y");
     snprintf(p->display_name, sizeof p->display_name, "%s", fields[0]);
     snprintf(p->prefix, sizeof p->prefix, "%s", fields[1]);
     snprintf(p->role, sizeof p->role, "%s", fields[2]);
@@ -267,8 +267,8 @@ static void parse_spec(struct Program *p, const char *spec)
 int main(int argc, char **argv)
 {
     if (argc < 5) {
-        fprintf(stderr, "usage: click_paint <probe.so> <rounds> <spec> <program> [args...] "
-                        "[-- <spec> <program> [args...]]...\n");
+        fprintf(stderr, "usage: click_paint <probe.so> <rounds> <target> <program> [args...] "
+                        "[-- <target> <program> [args...]]...\n");
         return 2;
     }
     const char *probe = argv[1];
@@ -277,13 +277,13 @@ int main(int argc, char **argv)
         if (program_count == MaxPrograms)
             fail("too many programs");
         struct Program *p = &programs[program_count++];
-        parse_spec(p, argv[i]);
+        parse_target(p, argv[i]);
         p->argv = argv + i + 1;
         int end = i + 1;
         while (end < argc && strcmp(argv[end], "--") != 0)
             ++end;
         if (end == i + 1)
-            fail("a spec without a program");
+            fail("a target without a program");
         argv[end < argc ? end : argc] = NULL; // ends this program's arguments
         i = end + 1;
     }
