@@ -407,7 +407,7 @@ TChart::TChart(const TChartSettings &settings, QWidget *parent)
     setCursor(Qt::ArrowCursor);
     // Every pixel is painted: the background never shows through.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    changed();
+    invalidate();
 }
 
 void TChart::SetSeries(TPieSeries *series)
@@ -418,7 +418,7 @@ void TChart::SetSeries(TPieSeries *series)
         ApplyPieSettings(*series, settings_.Pie);
         seriesLink_ = connect(series, &TPieSeries::changed, this, &TChart::seriesChanged);
     }
-    changed();
+    invalidate();
 }
 
 void TChart::SetSettings(const TChartSettings &settings)
@@ -426,13 +426,13 @@ void TChart::SetSettings(const TChartSettings &settings)
     settings_ = settings;
     if (series_)
         ApplyPieSettings(*series_, settings_.Pie);
-    changed();
+    invalidate();
 }
 
 void TChart::SetTitleText(const QStringList &lines)
 {
     settings_.Title.Text = lines;
-    changed();
+    invalidate();
 }
 
 void TChart::SetTitleLine(int index, const QString &text)
@@ -443,7 +443,7 @@ void TChart::SetTitleLine(int index, const QString &text)
     while (lines.size() <= index)
         lines << QString();
     lines[index] = text;
-    changed();
+    invalidate();
 }
 
 TChartSettings SettingsWithSeriesPie(const TChartSettings &chart, const TPieSeries *series)
@@ -539,7 +539,7 @@ void TChart::describe()
     }
 }
 
-void TChart::changed()
+void TChart::invalidate()
 {
     describe();
     layout_.reset();

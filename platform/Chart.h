@@ -191,7 +191,7 @@ private:
     // The points changed: the series' area is repainted once they are all in.
     void seriesChanged();
     // The series, the settings or the title changed: all is repainted.
-    void changed();
+    void invalidate();
     // The accessible name and description, from the title and the points.
     void describe();
 
