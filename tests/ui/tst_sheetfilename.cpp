@@ -42,7 +42,30 @@ void TestSheetFileName::name_data()
                                 << QStringLiteral("VELMONDE.pdf");
     QTest::newRow("nothing at all") << QString() << QStringLiteral("  /  /    ") << QStringLiteral("Fiche.pdf");
     QTest::newRow("date begun") << QStringLiteral("VELMONDE") << QStringLiteral("21/1 /    ")
-                                << QStringLiteral("VELMONDE 21-1 -.pdf");
+                                << QStringLiteral("VELMONDE.pdf");
+    QTest::newRow("day alone") << QStringLiteral("VELMONDE") << QStringLiteral("12/  /    ")
+                               << QStringLiteral("VELMONDE.pdf");
+    QTest::newRow("year short of a digit") << QStringLiteral("VELMONDE") << QStringLiteral("21/12/202 ")
+                                           << QStringLiteral("VELMONDE.pdf");
+    // Characters that show nothing, or turn or break the line: the right-to-
+    // left override would show the name reversed.
+    QTest::newRow("right-to-left override") << QStringLiteral("ABC\u202EFDP.EXE") << day
+                                            << QStringLiteral("ABC-FDP.EXE 21-12-2026.pdf");
+    QTest::newRow("soft hyphen") << QStringLiteral("VEL\u00ADMONDE") << day
+                                 << QStringLiteral("VEL-MONDE 21-12-2026.pdf");
+    QTest::newRow("zero-width space and byte order mark") << QStringLiteral("A\u200BB\uFEFFC") << day
+                                                          << QStringLiteral("A-B-C 21-12-2026.pdf");
+    QTest::newRow("line and paragraph separators") << QStringLiteral("A\u2028B\u2029C") << day
+                                                   << QStringLiteral("A-B-C 21-12-2026.pdf");
+    QTest::newRow("leading separator") << QStringLiteral("\u2028VELMONDE") << day
+                                       << QStringLiteral("-VELMONDE 21-12-2026.pdf");
+    QTest::newRow("run of mixed ones, one dash") << QStringLiteral("A\u200E:\u2029\tB") << day
+                                                 << QStringLiteral("A-B 21-12-2026.pdf");
+    // Beyond the first plane: a language tag (U+E0001) as its two halves.
+    QTest::newRow("format character beyond the first plane")
+        << QStringLiteral("A\U000E0001B") << day << QStringLiteral("A-B 21-12-2026.pdf");
+    QTest::newRow("letter beyond the first plane kept")
+        << QStringLiteral("A\U0001D49CB") << day << QStringLiteral("A\U0001D49CB 21-12-2026.pdf");
 }
 
 void TestSheetFileName::name()

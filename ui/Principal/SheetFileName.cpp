@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SheetFileName.h"
 
+#include <QList>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -10,22 +11,37 @@ namespace {
 const QString NoSurname = QStringLiteral("Fiche");
 const QString Suffix = QStringLiteral(".pdf");
 
-bool unfit(QChar c)
+// Characters a file name cannot hold, that a dialog reads otherwise, or that
+// show nothing or change how the name around them is shown (the right-to-
+// left override shows it reversed, a line separator breaks it).
+bool unfit(char32_t c)
 {
     static const QString reserved = QStringLiteral("/\\\"*?<>|:");
-    return reserved.contains(c) || c.category() == QChar::Other_Control;
+    if (c < 0x80 && reserved.contains(QChar(c)))
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString fitPart(const QString &text)
 {
     QString part;
     bool replacing = false;
-    for (const QChar c : text) {
-        if (!unfit(c))
-            part += c;
+    const QList<uint> characters = text.toUcs4();
+    for (const char32_t c : characters) {
+        const bool replaced = unfit(c);
+        if (!replaced)
+            part.append(QStringView(QChar::fromUcs4(c)));
         else if (!replacing)
             part += QLatin1Char('-');
-        replacing = unfit(c);
+        replacing = replaced;
     }
     qsizetype first = 0;
     while (first < part.size() && (part.at(first) == QLatin1Char('.') || part.at(first).isSpace()))
@@ -36,6 +52,15 @@ QString fitPart(const QString &text)
     if (std::none_of(part.cbegin(), part.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
         return QString();
     return part;
+}
+
+// The day of the examination, or nothing for a date the field does not
+// hold whole (a blank where a digit goes).
+QString fitDate(const QString &date)
+{
+    if (std::any_of(date.cbegin(), date.cend(), [](QChar c) { return c.isSpace(); }))
+        return QString();
+    return fitPart(date);
 }
 
 int utf8Size(const QString &text)
@@ -64,7 +89,7 @@ QString cutToBytes(const QString &text, int bytes)
 
 QString SheetFileName(const QString &surname, const QString &examinationDate)
 {
-    QString date = fitPart(examinationDate);
+    QString date = fitDate(examinationDate);
     const QString tail = (date.isEmpty() ? QString() : QLatin1Char(' ') + date) + Suffix;
     QString name = fitPart(surname);
     if (!name.isEmpty()) {

@@ -9,9 +9,12 @@
 constexpr int FileNameMaxBytes = 255;
 
 // "<surname> <date>.pdf": in each part, every run of characters that cannot
-// stand in a file name or that a file dialog reads otherwise (/ \ " * ? < >
-// | : and control characters) becomes one dash, and leading dots and blanks
-// and trailing blanks go. A part left without a letter or a digit is left
-// out; without a surname the name starts with "Fiche". The surname is cut on
-// a character boundary so that the whole name takes at most 255 bytes.
+// stand in a file name, that a file dialog reads otherwise, or that shows
+// nothing or changes how the name is shown (/ \ " * ? < > | :, control,
+// format and line or paragraph separator characters) becomes one dash, and
+// leading dots and blanks and trailing blanks go. A part left without a
+// letter or a digit is left out, and so is a date with a blank in it (one
+// the field does not hold whole); without a surname the name starts with
+// "Fiche". The surname is cut on a character boundary so that the whole name
+// takes at most 255 bytes.
 QString SheetFileName(const QString &surname, const QString &examinationDate);
