@@ -20,6 +20,7 @@
 #include "Regions.h"
 #include "SheetFileName.h"
 #include "SysUtils.h"
+#include "Title.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -199,28 +200,8 @@ TForm1::TForm1()
     // they lie over every painted one.
     createPaintedElements();
     createWindowedElements();
-    // The build drew them (draw_captions): at 100 % each shows that picture
-    // and no font of theirs is loaded at start-up.
-    const QList<TLabel *> labels = DrawnLabels();
-    for (int i = 0; i < labels.size(); ++i)
-        labels[i]->SetCaptionPicture(DrawnCaptionPicture(i));
-
     OnCreate = Bind(this, &TForm1::FormCreate);
     OnActivate = Bind(this, &TForm1::Image1Click);
-}
-
-QList<TLabel *> TForm1::DrawnLabels() const
-{
-    QList<TLabel *> labels;
-    for (QObject *child : children())
-        if (auto *label = qobject_cast<TLabel *>(child))
-            labels << label;
-    return labels;
-}
-
-QString TForm1::DrawnCaptionPicture(int index)
-{
-    return QStringLiteral(":/ui/caption%1").arg(index);
 }
 
 void TForm1::createPaintedElements()
@@ -254,14 +235,10 @@ void TForm1::createPaintedElements()
     Image5 = picture(Pictures::Background, 0, 0, design::MainWidth, design::MainHeight);
 
     Label3D4 = new TLabel3D(this);
-    Label3D4->SetBounds(28, 14, 309, 83);
-    Label3D4->SetCaption(QStringLiteral("QUOBelin"));
-    Label3D4->SetFont(PixelFont(QStringLiteral("Bookman Old Style"), 64, fsBold));
-    Label3D4->SetFontColor(clWhite);
-    Label3D4->SetWordWrap(true);
-    Label3D4->SetBevel(bvShadow);
-    Label3D4->SetShadowSize(3);
-    Label3D4->SetShadowColor(clBlack);
+    title::SetUp(*Label3D4);
+    // The build drew it (draw_title): no Bookman face is loaded at 100 % or
+    // 200 %.
+    Label3D4->SetCaptionPicture(QString::fromLatin1(title::Picture));
 
     Label21 = new TLabel(this);
     Label21->SetBounds(30, 92, 283, 33);

@@ -100,13 +100,6 @@ public:
     void Edit1KeyPress(QObject *Sender, char16_t &Key);
     void Edit5KeyPress(QObject *Sender, char16_t &Key);
 
-    // The labels, in painting order, and where the picture the build drew of
-    // each one is (draw_captions): what lies beneath it and its caption, as
-    // the window paints them at 100 %. The link's look changes under the
-    // mouse: from then on it draws its caption.
-    QList<TLabel *> DrawnLabels() const;
-    static QString DrawnCaptionPicture(int index);
-
 private:
     void createPaintedElements();
     void createWindowedElements();
