@@ -370,12 +370,16 @@ const QWidget *owningWindow(const QWidget *widget)
 // it asks for are held back from every element of the field's window but the
 // field: the element under the pointer stays as it was (a middle-button
 // release would paste into it). It ends with the last button's release, a
-// move with no button held, or a press that no leave refused.
+// move with no button held, or a press that no leave refused; once it has
+// ended, only the context menu its release asks for is held back, and the
+// next mouse event goes through. The release may never come (an error box
+// up before it takes it): the next press ends the gesture and is the start
+// of a new one, its context menu included.
 class TMaskEdit::RefusedGesture : public QObject {
 public:
     explicit RefusedGesture(TMaskEdit *field) : QObject(field), field_(field) { qApp->installEventFilter(this); }
 
-    bool Holding() const { return holding_; }
+    bool Holding() const { return state_ == State::Holding; }
     // Every press that tries to leave is refused anew and held back.
     void Refused() { pressRefused_ = true; }
 
@@ -387,14 +391,16 @@ protected:
             && type != QEvent::MouseButtonRelease && type != QEvent::ContextMenu)
             return false;
         const QWidget *widget = receiver->isWidgetType() ? static_cast<QWidget *>(receiver) : nullptr;
-        if (!widget || widget == field_ || widget->window() != field_->window())
+        if (!widget || widget == field_ || widget->window() != field_->window() || state_ == State::Over)
             return false;
-        // The context menu of the release that ended the gesture comes after
-        // it, on window systems that ask for it on release.
+        // The gesture's own menu: asked for on its press, or after its
+        // release on window systems that ask for it on release.
         if (type == QEvent::ContextMenu)
             return true;
-        if (!holding_)
+        if (state_ == State::Released) {
+            end(State::Over);
             return false;
+        }
         const auto *mouse = static_cast<const QMouseEvent *>(event);
         switch (type) {
         case QEvent::MouseButtonPress:
@@ -403,29 +409,32 @@ protected:
                 pressRefused_ = false;
                 return true;
             }
-            end();
+            end(State::Over);
             return false;
         case QEvent::MouseMove:
             if (mouse->buttons() != Qt::NoButton)
                 return true;
-            end();
+            end(State::Over);
             return false;
         default: // the release
             if (mouse->buttons() == Qt::NoButton)
-                end();
+                end(State::Released);
             return true;
         }
     }
 
 private:
-    void end()
+    enum class State { Holding, Released, Over };
+
+    void end(State state)
     {
-        holding_ = false;
-        deleteLater();
+        if (state_ == State::Holding)
+            deleteLater();
+        state_ = state;
     }
 
     TMaskEdit *field_;
-    bool holding_ = true;
+    State state_ = State::Holding;
     bool pressRefused_ = true;
 };
 

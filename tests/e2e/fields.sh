@@ -91,6 +91,30 @@ EditNAISSANCE|$Y_NAISSANCE|23/04/1982|click on the sex box
 EditNAISSANCE|$Y_NAISSANCE|23/04/1982|middle click on Pli tricipital|$Y_EDIT2|6
 EOF
 
+# ---- A press held on another field until the error box is up: the box
+# takes its release. Once the box is answered and Escape has given the date
+# back, a right click on a field, without a move in between, opens its edit
+# menu ("Co&ller" pastes into it).
+e2e_click "$W" "$X_FIELD" "$Y_PRENOM"
+e2e_key "$W" End shift+Home BackSpace
+e2e_click "$W" "$X_FIELD" "$Y_NAISSANCE"
+e2e_key "$W" ctrl+a
+xdotool type --delay 50 0101
+xdotool mousemove --window "$W" "$X_FIELD" "$Y_PRENOM" mousedown 1
+BOX="$(e2e_wait_window error)"
+xdotool mouseup 1
+echo "ok: a press held on Prénom: the leave is refused"
+e2e_key "$BOX" Return
+e2e_wait_no_window error
+e2e_key "$W" Escape
+e2e_offer clipboard Zoé
+xdotool click 3
+e2e_key "$W" l
+e2e_expect_text "$W" "after a press whose release the box took, a right click opens the edit menu" "Zoé"
+e2e_key "$W" End shift+Home BackSpace
+xdotool type --delay 50 Rizararu
+e2e_expect_text "$W" "Prénom given back" "Rizararu"
+
 # ---- A refused character typed over the whole date changes nothing, its
 # selection included: a digit typed next replaces the selection.
 while IFS='|' read -r name key; do

@@ -121,6 +121,8 @@ private slots:
     void escapeAfterRefusal_data();
     void escapeAfterRefusal();
     void listDropsInAnInactiveWindow();
+    void afterRefusedPress_data();
+    void afterRefusedPress();
     void leavesInARowReportOnce();
     void errorBoxDoesNotRefuseAgain();
     void escapeRestoresEntryText();
@@ -458,6 +460,60 @@ void TestMaskEdit::listDropsInAnInactiveWindow()
     QTest::mouseClick(w.list, Qt::LeftButton);
     QTRY_VERIFY(w.list->view()->isVisible());
     w.list->hidePopup();
+}
+
+// The window's edit menu as a right click on the field asks for it: true
+// when the field's menu opened (it is closed again).
+bool menuOpens(QWidget *field)
+{
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(field, &request);
+    QWidget *menu = QApplication::activePopupWidget();
+    if (!menu)
+        return false;
+    menu->close();
+    return qobject_cast<QMenu *>(menu) != nullptr;
+}
+
+void TestMaskEdit::afterRefusedPress_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("released"); // false: an error box up before the release took it
+
+    QTest::newRow("left press, release taken by the box") << Qt::LeftButton << false;
+    QTest::newRow("left press, released") << Qt::LeftButton << true;
+    QTest::newRow("right press, release taken by the box") << Qt::RightButton << false;
+    QTest::newRow("right press, released") << Qt::RightButton << true;
+}
+
+// A press on another field refused as a leave reaches no element, nor does
+// the menu its right button asks for; once the field has been left, the
+// next right click on a field opens that field's edit menu.
+void TestMaskEdit::afterRefusedPress()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, released);
+    DateWindow w;
+    QVERIFY(w.ready());
+    w.date->SetText(QStringLiteral("23/04/1982"));
+    w.enter();
+    QTest::keyClicks(w.date, QStringLiteral("0101"));
+    QTest::mousePress(w.after, button, {}, QPoint(5, 5));
+    QCOMPARE(QApplication::focusWidget(), w.date);
+    if (button == Qt::RightButton)
+        QVERIFY(!menuOpens(w.after));
+    if (released)
+        QTest::mouseRelease(w.after, button, {}, QPoint(5, 5));
+    QTRY_COMPARE(w.errors, QStringList{Refused});
+    QTest::keyClick(w.date, Qt::Key_Escape);
+    QCOMPARE(w.date->Text(), QStringLiteral("23/04/1982"));
+
+    // A right click without a move in between: the press leaves the field.
+    QTest::mousePress(w.after, Qt::RightButton, {}, QPoint(5, 5));
+    QCOMPARE(QApplication::focusWidget(), w.after);
+    QVERIFY(menuOpens(w.after));
+    QTest::mouseRelease(w.after, Qt::RightButton, {}, QPoint(5, 5));
+    QCOMPARE(w.errors, QStringList{Refused});
 }
 
 void TestMaskEdit::leavesInARowReportOnce()
