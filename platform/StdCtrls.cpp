@@ -15,6 +15,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QValidator>
+#include <QWheelEvent>
 
 #include "AccessibleEvents.h"
 #include "Announcer.h"
@@ -338,6 +339,10 @@ public:
 TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
+    // A click or the keyboard gives the focus; the wheel does not (Qt's
+    // list takes it from the wheel too, which would leave the field that
+    // has it).
+    setFocusPolicy(Qt::StrongFocus);
     auto *style = new DropDownListStyle;
     style->setParent(this);
     setStyle(style);
@@ -384,6 +389,15 @@ void TComboBox::mousePressEvent(QMouseEvent *event)
         return;
     }
     QComboBox::mousePressEvent(event);
+}
+
+void TComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void TComboBox::contextMenuEvent(QContextMenuEvent *event)

@@ -104,7 +104,9 @@ private:
 // false for keys that type no character.
 bool TypedCharCode(const QKeyEvent &event, char16_t &code);
 
-// A drop-down list the user picks from; nothing can be typed.
+// A drop-down list the user picks from; nothing can be typed. The wheel
+// steps through its items only while it holds the keyboard focus, and never
+// takes the focus: over a list without it, the wheel changes nothing.
 class TComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -123,6 +125,7 @@ protected:
     // The list has no menu of its own: the request goes on to the window.
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     int itemHeight_ = 0;

@@ -115,6 +115,21 @@ e2e_key "$W" End shift+Home BackSpace
 xdotool type --delay 50 Rizararu
 e2e_expect_text "$W" "Prénom given back" "Rizararu"
 
+# ---- The wheel over the sex box while an edited date field holds the
+# focus: the box neither takes the focus nor changes its sex, so no leave is
+# tried. Escape then reaching the date field shows the wheel was handled.
+e2e_click "$W" "$X_FIELD" "$Y_NAISSANCE"
+SEX_BOX=($((X + 152)) $((Y + 250)) 105 21)
+SEX_BEFORE="$(e2e_region "${SEX_BOX[@]}")"
+e2e_key "$W" ctrl+a
+xdotool type --delay 50 0101
+xdotool mousemove --window "$W" "$X_FIELD" "$Y_SEXE" click 4 mousemove --window "$W" "$X_FIELD" "$Y_NAISSANCE"
+e2e_key "$W" Escape
+e2e_expect_text "$W" "the wheel over the sex box: the date field kept the focus" "23/04/1982"
+check "the wheel over the sex box: no error box" e2e_no_window error
+e2e_wait_until "the sex box as it was" e2e_region_is "$SEX_BEFORE" "${SEX_BOX[@]}"
+echo "ok: the wheel over the sex box: the sex unchanged"
+
 # ---- A refused character typed over the whole date changes nothing, its
 # selection included: a digit typed next replaces the selection.
 while IFS='|' read -r name key; do

@@ -123,6 +123,8 @@ private slots:
     void listDropsInAnInactiveWindow();
     void afterRefusedPress_data();
     void afterRefusedPress();
+    void wheelOverList_data();
+    void wheelOverList();
     void leavesInARowReportOnce();
     void errorBoxDoesNotRefuseAgain();
     void escapeRestoresEntryText();
@@ -514,6 +516,55 @@ void TestMaskEdit::afterRefusedPress()
     QVERIFY(menuOpens(w.after));
     QTest::mouseRelease(w.after, Qt::RightButton, {}, QPoint(5, 5));
     QCOMPARE(w.errors, QStringList{Refused});
+}
+
+void TestMaskEdit::wheelOverList_data()
+{
+    QTest::addColumn<QString>("focus"); // the element holding the focus when the wheel turns
+    QTest::addColumn<QString>("typed"); // into the date field first
+    QTest::addColumn<int>("index");     // the list's item afterwards
+
+    QTest::newRow("date field edited, year unfilled") << "date" << "0101" << 1;
+    QTest::newRow("date field complete") << "date" << "01011990" << 1;
+    QTest::newRow("plain field") << "before" << "" << 1;
+    QTest::newRow("the list itself") << "list" << "" << 0;
+}
+
+// The wheel turned over the list, as the window system delivers it: the list
+// changes its item only when it holds the focus, and the wheel takes the
+// focus from nothing, so a date field being edited is not left.
+void TestMaskEdit::wheelOverList()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, typed);
+    QFETCH(int, index);
+    DateWindow w;
+    QVERIFY(w.ready());
+    w.list->SetItemIndex(1);
+    w.date->SetText(QStringLiteral("23/04/1982"));
+    w.enter();
+    QTest::keyClicks(w.date, typed);
+    QWidget *focused = focus == QLatin1String("date") ? static_cast<QWidget *>(w.date)
+        : focus == QLatin1String("before")            ? static_cast<QWidget *>(w.before)
+                                                      : static_cast<QWidget *>(w.list);
+    focused->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), focused);
+    const QString text = w.date->Text();
+
+    const QPoint at = w.list->rect().center();
+    QWheelEvent up(at, w.list->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&up);
+    QApplication::instance()->notify(w.list, &up);
+    // A refused leave reports on a zero timer; one started after the wheel
+    // fires after it.
+    bool handled = false;
+    QTimer::singleShot(0, [&handled] { handled = true; });
+    QTRY_VERIFY(handled);
+    QCOMPARE(w.list->ItemIndex(), index);
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(w.date->Text(), text);
+    QCOMPARE(w.errors, QStringList());
 }
 
 void TestMaskEdit::leavesInARowReportOnce()
