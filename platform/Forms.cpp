@@ -2,6 +2,7 @@
 #include "Forms.h"
 
 #include <QCloseEvent>
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QThread>
@@ -57,8 +58,32 @@ void CentreOnScreen(QWidget *window)
     window->move(PlaceOnScreen(screen->geometry(), screen->availableGeometry(), window->size()));
 }
 
+namespace {
+
+// Return or Enter with a modifier held (Ctrl+Return is a command's shortcut
+// in the window beneath) answers no button of a message box; Qt's buttons
+// take Return whatever the modifiers.
+class PlainReturnOnly : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier;
+    }
+};
+
+} // namespace
+
 int ExecModal(QDialog &box)
 {
+    PlainReturnOnly plainReturn;
+    if (auto *message = qobject_cast<QMessageBox *>(&box)) {
+        for (QAbstractButton *button : message->buttons())
+            button->installEventFilter(&plainReturn);
+    }
     const QPointer<QWidget> active = QApplication::activeWindow();
     const int result = box.exec();
     if (active && active != &box && active->isVisible())

@@ -48,6 +48,12 @@ ROWS = [
     # Under a modal box the window's shortcuts are asleep.
     ("under the quit question Ctrl+N, F9, Ctrl+P and Ctrl+S do nothing", FOLDS_36, ["ctrl+q"], QUIT,
      ["ctrl+n", "F9", "ctrl+p", "ctrl+s", "Escape"], UNTOUCHED, 0),
+    # A modifier held with Return answers nothing: Ctrl+Return is "Calculer".
+    ("under the quit question Ctrl+Return, Shift+Return and Alt+Return do nothing, Alt+N answers Non",
+     FOLDS_36, ["ctrl+q"], QUIT, ["ctrl+Return", "shift+Return", "alt+Return", "ctrl+KP_Enter", "alt+n"],
+     UNTOUCHED, 0),
+    ("Ctrl+P asks the print question, Alt+O answers Oui and prints", {"Nom": "BELAMI"}, ["ctrl+p"], PRINT,
+     ["alt+o"], {"Nom": "BELAMI"}, 1),
     ("under the About box Ctrl+N, F9, Ctrl+P and Ctrl+S do nothing", FOLDS_24, ["ctrl+i"], ABOUT,
      ["ctrl+n", "F9", "ctrl+p", "ctrl+s", "Menu"], UNTOUCHED, 0),
 ]

@@ -2,12 +2,14 @@
 #include <QtTest>
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "SysUtils.h"
@@ -63,6 +65,8 @@ private slots:
     void errorDisplayShowsAndGoesOn();
     void popupErrorGoesToDisplay();
     void activationRule();
+    void questionKeys_data();
+    void questionKeys();
 };
 
 void TestApplication::errorDisplayText_data()
@@ -232,6 +236,66 @@ void TestApplication::activationRule()
     QTRY_COMPARE(main->activations, 2);
     Application->DestroyObjects();
     FirstForm::ref() = nullptr;
+}
+
+void TestApplication::questionKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("result"); // mrNone: the question is still up (Escape then answers it)
+
+    const int none = Qt::NoModifier;
+    QTest::newRow("Return") << int(Qt::Key_Return) << none << int(mrYes);
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << int(mrYes);
+    QTest::newRow("Space") << int(Qt::Key_Space) << none << int(mrYes);
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << int(mrNo);
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << int(mrNone);
+    QTest::newRow("Ctrl+Enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier)
+                                << int(mrNone);
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << int(mrNone);
+    QTest::newRow("Alt+Return") << int(Qt::Key_Return) << int(Qt::AltModifier) << int(mrNone);
+}
+
+// The question takes Return, Enter, Space and Escape (and its mnemonics,
+// which e2e_shortcuts presses); a modifier held with Return or Enter
+// answers nothing (Ctrl+Return is a command's shortcut of the window
+// beneath).
+void TestApplication::questionKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, result);
+    bool typed = false;
+    bool stillUp = false;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (typed || !box || !box->isVisible())
+            return;
+        // Keys go to the active window, where its mnemonics live.
+        if (QApplication::activeWindow() != box || !QApplication::focusWidget()) {
+            box->activateWindow();
+            return;
+        }
+        typed = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // A button answers on the key itself: the box is hidden before the
+        // key returns.
+        stillUp = box->isVisible();
+        if (stillUp)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    typist.start(10);
+    const int answer =
+        MessageDlg(QStringLiteral("Voulez-vous vraiment quitter le programme ?           "), mtConfirmation);
+    QVERIFY(typed);
+    if (result == mrNone) {
+        QVERIFY(stillUp);
+        QCOMPARE(answer, int(mrNo));
+    } else {
+        QVERIFY(!stillUp);
+        QCOMPARE(answer, result);
+    }
 }
 
 int main(int argc, char **argv)
