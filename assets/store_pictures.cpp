@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Run by the build: decodes each picture once and writes its pixels, as the
-// image reader gives them, to <output-folder>/<file name>.pixels for the
-// program to show without a decoder; the pictures after --check are only
+// image reader gives them, packed (StoredPicture.h), to
+// <output-folder>/<file name>.pixels for the program to show without a
+// decoder; the pictures after --check are only
 // decoded. A picture that does not decode, or decodes with a warning (a
 // truncated JPEG still gives an image), fails the build.
 //   store_pictures <output-folder> <picture>... [--check <picture>...]
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
             continue;
         const QByteArray stored = StoredPicture::Store(image);
         // The stored bytes must give back the same picture.
-        const QImage back = StoredPicture::Wrap(reinterpret_cast<const uchar *>(stored.constData()), stored.size());
+        const QImage back = StoredPicture::Read(reinterpret_cast<const uchar *>(stored.constData()), stored.size());
         if (back != image || StoredPicture::Checksum(back) != StoredPicture::Checksum(image)) {
             std::fprintf(stderr, "store_pictures: %s: stored pixels differ\n", qPrintable(path));
             return 1;

@@ -40,7 +40,7 @@ QImage ReadPicture(const QString &path)
     // Stored decoded beside it: no decoder to load.
     QResource stored(StoredPicture::PathFor(path));
     if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression) {
-        QImage picture = StoredPicture::Wrap(stored.data(), stored.size());
+        QImage picture = StoredPicture::Read(stored.data(), stored.size());
         if (picture.isNull())
             throw EInvalidGraphic(
                 QStringLiteral("Impossible de lire l'image %1 : données altérées").arg(path).toStdString());

@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A picture stored decoded: its pixels exactly as the image reader gives
-// them, behind a small header, so that showing it needs no decoder. The
-// build writes them (assets/store_pictures); the program wraps them.
+// them, packed in runs of equal pixels behind a small header, so that
+// showing it needs no image decoder. The build writes them
+// (assets/store_pictures, ui/Principal/draw_title); the program unpacks them.
+//
+// The packing: the pixel bytes as 32-bit words (a QImage row is a whole
+// number of them), in blocks. A block's first word n is either a run,
+// n = RunFlag | count, followed by the one word repeated count times, or
+// n = count literal words that follow. The drawn pictures are mostly flat:
+// the main window's background packs from 1.2 MB to 94 KB, and unpacking is
+// filling memory, unlike inflating or decoding a JPEG.
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +17,7 @@
 #include <QList>
 #include <QRgb>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -27,11 +36,15 @@ struct Header {
     uint32_t format; // QImage::Format
     uint32_t bytesPerLine;
     uint32_t colours; // entries of the colour table that follows
-    uint32_t dataBytes; // bytes of pixels after the colour table
-    uint32_t checksum; // FNV-1a over the colour table and the pixels
+    uint32_t dataBytes; // bytes of pixels, unpacked
+    uint32_t checksum; // FNV-1a over the colour table and the unpacked pixels
+    uint32_t packedBytes; // bytes of packed pixels after the colour table
 };
 
-inline constexpr char Magic[4] = {'Q', 'B', 'P', '1'};
+inline constexpr char Magic[4] = {'Q', 'B', 'P', '2'};
+inline constexpr uint32_t RunFlag = 0x80000000u;
+// A run shorter than this stays among the literal words.
+inline constexpr qsizetype ShortestRun = 3;
 
 inline uint32_t Checksum(const uchar *data, size_t size, uint32_t hash = 2166136261u)
 {
@@ -50,8 +63,72 @@ inline uint32_t Checksum(const QImage &image)
     return Checksum(image.constBits(), size_t(image.sizeInBytes()), hash);
 }
 
+inline QByteArray Pack(const uint32_t *words, qsizetype count)
+{
+    QList<uint32_t> packed;
+    const auto literals = [&](qsizetype from, qsizetype to) {
+        if (from < to) {
+            packed << uint32_t(to - from);
+            for (qsizetype w = from; w < to; ++w)
+                packed << words[w];
+        }
+    };
+    qsizetype literalFrom = 0;
+    qsizetype i = 0;
+    while (i < count) {
+        qsizetype end = i + 1;
+        while (end < count && words[end] == words[i])
+            ++end;
+        if (end - i >= ShortestRun) {
+            literals(literalFrom, i);
+            packed << (RunFlag | uint32_t(end - i)) << words[i];
+            literalFrom = end;
+        }
+        i = end;
+    }
+    literals(literalFrom, count);
+    return QByteArray(reinterpret_cast<const char *>(packed.constData()),
+                      packed.size() * qsizetype(sizeof(uint32_t)));
+}
+
+// Unpacks into `out`, which holds exactly `count` words; false when the
+// packed words do not fill it exactly.
+inline bool Unpack(const uchar *packed, qsizetype bytes, uint32_t *out, qsizetype count)
+{
+    if (bytes % qsizetype(sizeof(uint32_t)) != 0)
+        return false;
+    const auto word = [packed](qsizetype i) {
+        uint32_t w;
+        std::memcpy(&w, packed + i * qsizetype(sizeof w), sizeof w);
+        return w;
+    };
+    const qsizetype words = bytes / qsizetype(sizeof(uint32_t));
+    qsizetype in = 0;
+    qsizetype done = 0;
+    while (in < words) {
+        const uint32_t block = word(in++);
+        const qsizetype length = qsizetype(block & ~RunFlag);
+        if (length == 0 || length > count - done)
+            return false;
+        if (block & RunFlag) {
+            if (in >= words)
+                return false;
+            std::fill_n(out + done, length, word(in++));
+        } else {
+            if (length > words - in)
+                return false;
+            std::memcpy(out + done, packed + in * qsizetype(sizeof(uint32_t)), size_t(length) * sizeof(uint32_t));
+            in += length;
+        }
+        done += length;
+    }
+    return done == count;
+}
+
 inline QByteArray Store(const QImage &image)
 {
+    const QByteArray packed =
+        Pack(reinterpret_cast<const uint32_t *>(image.constBits()), image.sizeInBytes() / qsizetype(sizeof(uint32_t)));
     Header header;
     std::memcpy(header.magic, Magic, sizeof Magic);
     header.width = uint32_t(image.width());
@@ -61,17 +138,18 @@ inline QByteArray Store(const QImage &image)
     header.colours = uint32_t(image.colorCount());
     header.dataBytes = uint32_t(image.sizeInBytes());
     header.checksum = Checksum(image);
+    header.packedBytes = uint32_t(packed.size());
     QByteArray stored(reinterpret_cast<const char *>(&header), sizeof header);
     const QList<QRgb> table = image.colorTable();
     stored.append(reinterpret_cast<const char *>(table.constData()), qsizetype(table.size() * qsizetype(sizeof(QRgb))));
-    stored.append(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+    stored.append(packed);
     return stored;
 }
 
-// The picture over the stored bytes, which must outlive it (compiled-in
-// resources do); a null image when the bytes do not hold a whole picture.
-// The checksum is the build's and the tests' to verify, not start-up's.
-inline QImage Wrap(const uchar *data, qint64 size, Header *headerOut = nullptr)
+// The picture the stored bytes hold, in memory of its own; a null image
+// when the bytes do not hold a whole picture. The checksum is the build's
+// and the tests' to verify, not start-up's.
+inline QImage Read(const uchar *data, qint64 size, Header *headerOut = nullptr)
 {
     Header header;
     if (!data || size < qint64(sizeof header))
@@ -79,14 +157,17 @@ inline QImage Wrap(const uchar *data, qint64 size, Header *headerOut = nullptr)
     std::memcpy(&header, data, sizeof header);
     const qint64 tableBytes = qint64(header.colours) * qint64(sizeof(QRgb));
     if (std::memcmp(header.magic, Magic, sizeof Magic) != 0 || header.format == QImage::Format_Invalid
-        || header.format >= QImage::NImageFormats
-        || qint64(sizeof header) + tableBytes + qint64(header.dataBytes) != size
+        || header.format >= QImage::NImageFormats || header.width == 0 || header.height == 0
+        || header.width > 0x4000 || header.height > 0x4000
+        || qint64(sizeof header) + tableBytes + qint64(header.packedBytes) != size
         || qint64(header.bytesPerLine) * header.height != header.dataBytes)
         return {};
-    const uchar *bits = data + sizeof header + tableBytes;
-    QImage image(bits, int(header.width), int(header.height), qsizetype(header.bytesPerLine),
-                 QImage::Format(header.format));
-    if (image.isNull() || image.sizeInBytes() != qsizetype(header.dataBytes))
+    QImage image(int(header.width), int(header.height), QImage::Format(header.format));
+    if (image.isNull() || image.bytesPerLine() != qsizetype(header.bytesPerLine)
+        || image.sizeInBytes() != qsizetype(header.dataBytes) || image.sizeInBytes() % qsizetype(sizeof(uint32_t)) != 0)
+        return {};
+    if (!Unpack(data + sizeof header + tableBytes, qsizetype(header.packedBytes), reinterpret_cast<uint32_t *>(image.bits()),
+                image.sizeInBytes() / qsizetype(sizeof(uint32_t))))
         return {};
     if (header.colours > 0) {
         QList<QRgb> table(qsizetype(header.colours));

@@ -244,14 +244,13 @@ void TestStartup::normalRun()
     // form keeps its own caption.
     QCOMPARE(windowName, Application->Title);
     QVERIFY2(caption.startsWith(QLatin1String("QUOBelin Version 2.0 ")), qPrintable(caption));
-    // At 100 % the main window shows its pictures from their decoded copies,
-    // and the About box and the sheet read theirs when they are first shown:
-    // start-up loads no image decoder. The title is a picture the build drew:
-    // its font is not loaded.
-    if (pixelRatio == 1) {
-        QVERIFY2(decoders.isEmpty(), qPrintable(decoders.join(QLatin1String(", "))));
-        QVERIFY2(titleFonts.isEmpty(), qPrintable(titleFonts.join(QLatin1String(", "))));
-    }
+    // At 100 % and 200 % the main window shows its pictures from their
+    // decoded copies, and the About box and the sheet read theirs when they
+    // are first shown: start-up loads no image decoder. The title is a
+    // picture the build drew at both scales: its font is not loaded.
+    QVERIFY2(pixelRatio == 1 || pixelRatio == 2, qPrintable(QString::number(pixelRatio)));
+    QVERIFY2(decoders.isEmpty(), qPrintable(decoders.join(QLatin1String(", "))));
+    QVERIFY2(titleFonts.isEmpty(), qPrintable(titleFonts.join(QLatin1String(", "))));
     QCOMPARE(destroyed, (QStringList{QStringLiteral("ProposForm"), QStringLiteral("QuickReportImage"),
                                      QStringLiteral("Form1")}));
 }

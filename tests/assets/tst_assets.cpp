@@ -33,6 +33,10 @@ private slots:
     void doubleSizeMatches();
     void storedDecoded_data();
     void storedDecoded();
+    void packing_data();
+    void packing();
+    void damagedPacking_data();
+    void damagedPacking();
 
 private:
     static QImage load(const char *path);
@@ -255,8 +259,12 @@ void TestAssets::storedDecoded_data()
 {
     QTest::addColumn<QString>("path");
     for (const char *path : {Pictures::Background, Pictures::Nouveau, Pictures::Calculer, Pictures::Imprimer,
-                             Pictures::APropos, Pictures::Quitter, Pictures::Logo, Pictures::Icon32,
-                             Pictures::Icon128})
+                             Pictures::APropos, Pictures::Quitter, Pictures::Logo}) {
+        QTest::newRow(path) << QString::fromLatin1(path);
+        const QString twice = doubleSize(QString::fromLatin1(path));
+        QTest::newRow(qPrintable(twice)) << twice;
+    }
+    for (const char *path : {Pictures::Icon32, Pictures::Icon128})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 
@@ -267,11 +275,11 @@ void TestAssets::storedDecoded()
     QVERIFY2(stored.isValid(), "no stored copy among the resources");
     QCOMPARE(stored.compressionAlgorithm(), QResource::NoCompression);
     StoredPicture::Header header;
-    // Its pixels, wrapped where they lie, aligned as QImage needs them.
-    QCOMPARE(quintptr(stored.data() + sizeof header) % 4, quintptr(0));
-    QImage image = StoredPicture::Wrap(stored.data(), stored.size(), &header);
+    QImage image = StoredPicture::Read(stored.data(), stored.size(), &header);
     QVERIFY(!image.isNull());
-    const QImage decoded = load(qPrintable(path));
+    QImageReader reader(path);
+    const QImage decoded = reader.read();
+    QVERIFY2(!decoded.isNull(), qPrintable(reader.errorString()));
     // The reader takes the ratio from an "@2x" name; the program sets it
     // itself when it picks the drawing for the screen.
     image.setDevicePixelRatio(decoded.devicePixelRatio());
@@ -283,7 +291,71 @@ void TestAssets::storedDecoded()
     // Cut short or with a byte too many, the stored copy is refused.
     const QByteArray bytes(reinterpret_cast<const char *>(stored.data()), qsizetype(stored.size()));
     for (const QByteArray &damaged : {bytes.left(bytes.size() - 1), bytes + '\0', bytes.left(16)})
-        QVERIFY(StoredPicture::Wrap(reinterpret_cast<const uchar *>(damaged.constData()), damaged.size()).isNull());
+        QVERIFY(StoredPicture::Read(reinterpret_cast<const uchar *>(damaged.constData()), damaged.size()).isNull());
+}
+
+namespace {
+
+using Words = QList<uint32_t>;
+
+QByteArray bytesOf(const Words &words)
+{
+    return QByteArray(reinterpret_cast<const char *>(words.constData()), words.size() * qsizetype(sizeof(uint32_t)));
+}
+
+constexpr uint32_t Run = StoredPicture::RunFlag;
+
+} // namespace
+
+// Runs of three equal words or more are packed, shorter ones stay literal;
+// unpacking gives back every word.
+void TestAssets::packing_data()
+{
+    QTest::addColumn<Words>("words");
+    QTest::addColumn<Words>("packed");
+    QTest::newRow("one word") << Words{7} << Words{1, 7};
+    QTest::newRow("all different") << Words{1, 2, 3} << Words{3, 1, 2, 3};
+    QTest::newRow("two equal stay literal") << Words{5, 5, 6} << Words{3, 5, 5, 6};
+    QTest::newRow("three equal") << Words{5, 5, 5} << Words{Run | 3, 5};
+    QTest::newRow("run between literals") << Words{1, 9, 9, 9, 9, 2} << Words{1, 1, Run | 4, 9, 1, 2};
+    QTest::newRow("two runs") << Words{4, 4, 4, 0, 0, 0, 0} << Words{Run | 3, 4, Run | 4, 0};
+    QTest::newRow("the run flag's bit in a pixel") << Words{Run | 1, Run | 1, Run | 1, Run} << Words{Run | 3, Run | 1, 1, Run};
+}
+
+void TestAssets::packing()
+{
+    QFETCH(Words, words);
+    QFETCH(Words, packed);
+    const QByteArray bytes = StoredPicture::Pack(words.constData(), words.size());
+    QCOMPARE(bytes, bytesOf(packed));
+    Words back(words.size(), 0xdeadbeef);
+    QVERIFY(StoredPicture::Unpack(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), back.data(),
+                                  back.size()));
+    QCOMPARE(back, words);
+}
+
+// Packed words that do not fill the picture exactly are refused, never
+// written beyond it.
+void TestAssets::damagedPacking_data()
+{
+    QTest::addColumn<QByteArray>("packed");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("a block of no word") << bytesOf({0, Run | 4, 1});
+    QTest::newRow("a run of nothing") << bytesOf({Run, 1, Run | 4, 1});
+    QTest::newRow("a run past the end") << bytesOf({Run | 5, 1});
+    QTest::newRow("literals past the end") << bytesOf({5, 1, 2, 3, 4, 5});
+    QTest::newRow("a run without its word") << bytesOf({1, 1, Run | 3});
+    QTest::newRow("literals cut short") << bytesOf({4, 1, 2});
+    QTest::newRow("short of the end") << bytesOf({Run | 3, 1});
+    QTest::newRow("a part word") << bytesOf({Run | 4, 1}) + '\0';
+}
+
+void TestAssets::damagedPacking()
+{
+    QFETCH(QByteArray, packed);
+    Words out(5, 0xdeadbeef);
+    QVERIFY(!StoredPicture::Unpack(reinterpret_cast<const uchar *>(packed.constData()), packed.size(), out.data(), 4));
+    QCOMPARE(out.back(), 0xdeadbeefu);
 }
 
 QTEST_MAIN(TestAssets)
