@@ -1,17 +1,68 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AsUrlLabel.h"
 
-#include <QKeyEvent>
-
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <exception>
 
 #include "Dispatch.h"
 
-std::function<bool(const QUrl &)> TAsUrlLabel::UrlOpener = [](const QUrl &url) {
-    return QDesktopServices::openUrl(url);
-};
+namespace {
+
+QString noOpenerText(const QString &address)
+{
+    return QStringLiteral("Aucun programme n'a pu ouvrir l'adresse « %1 »").arg(address);
+}
+
+void reportOpenFailure(const QString &text)
+{
+    ReportError(std::make_exception_ptr(EUrlOpenError(text.toStdString())));
+}
+
+} // namespace
+
+std::function<bool(const QUrl &)> TAsUrlLabel::UrlOpener = &TAsUrlLabel::OpenOnDesktop;
+
+bool TAsUrlLabel::OpenOnDesktop(const QUrl &url)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    // The opener may run the mail program or the browser until it closes:
+    // its end is waited for by the event loop, and the window goes on.
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
+    process->setArguments({QString::fromLatin1(url.toEncoded())});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString address = url.toDisplayString();
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, address](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return; // a crash also ends it: told below
+        process->deleteLater();
+        reportOpenFailure(noOpenerText(address));
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, address](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (status == QProcess::NormalExit && code == 0)
+                             return;
+                         reportOpenFailure(
+                             QStringLiteral("Le programme chargé d'ouvrir l'adresse « %1 » a échoué").arg(address));
+                     });
+    // Once the program ends, an opener still running is no longer waited
+    // for, and its end is told to no one.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process,
+                     [process] { process->disconnect(); });
+    process->start();
+    return true;
+}
 
 TAsUrlLabel::TAsUrlLabel(QWidget *parent) : TLabel(parent)
 {
@@ -106,7 +157,8 @@ void TAsUrlLabel::Click()
 }
 
 // The address goes to the desktop as a URL, never through a shell; when
-// nothing could open it, the user is told which address it was.
+// nothing could open it, the user is told which address it was (by the
+// desktop's opener, once it has ended).
 void TAsUrlLabel::Open()
 {
     const QString address = TrimmedUrl(url_);
@@ -116,6 +168,5 @@ void TAsUrlLabel::Open()
     if (target.scheme().isEmpty())
         target = QUrl::fromUserInput(address);
     if (UrlOpener && !UrlOpener(target))
-        throw EUrlOpenError(
-            QStringLiteral("Aucun programme n'a pu ouvrir l'adresse « %1 »").arg(address).toStdString());
+        throw EUrlOpenError(noOpenerText(address).toStdString());
 }

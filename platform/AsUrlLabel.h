@@ -43,9 +43,16 @@ public:
     static QString TrimmedUrl(const QString &url);
 
     // How an address is handed to the desktop; replaceable for tests.
-    // Defaults to QDesktopServices::openUrl. When it reports failure, the
-    // click raises EUrlOpenError for the error display.
+    // Defaults to OpenOnDesktop. When it reports failure, the click raises
+    // EUrlOpenError for the error display.
     static std::function<bool(const QUrl &)> UrlOpener;
+
+    // Hands the address to the desktop's opener (xdg-open, found on PATH)
+    // and returns at once; when the opener cannot start or ends in failure
+    // (no mail program or browser behind it, say), the error display names
+    // the address then. Without xdg-open, Qt's own search for a browser
+    // (QDesktopServices::openUrl); false when that found nothing.
+    static bool OpenOnDesktop(const QUrl &url);
 
 protected:
     void enterEvent(QEnterEvent *event) override;

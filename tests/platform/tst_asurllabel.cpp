@@ -3,6 +3,8 @@
 
 #include <QContextMenuEvent>
 #include <QEnterEvent>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include "AsUrlLabel.h"
 #include "Fonts.h"
@@ -89,6 +91,8 @@ private slots:
     void leftClickOpensTheUrl();
     void onlyAWholeLeftClickOpens();
     void rightClickGoesToTheWindow();
+    void desktopOpener_data();
+    void desktopOpener();
 };
 
 void TestAsUrlLabel::initTestCase()
@@ -240,6 +244,58 @@ void TestAsUrlLabel::rightClickGoesToTheWindow()
     QCOMPARE(recorder.opened.size(), 0);
     QCOMPARE(surface.presses, 1);
     QCOMPARE(surface.menus, 1);
+}
+
+void TestAsUrlLabel::desktopOpener_data()
+{
+    QTest::addColumn<QString>("opener"); // the body of xdg-open; empty: none on PATH
+    QTest::addColumn<bool>("handed");    // OpenOnDesktop's answer
+    QTest::addColumn<QString>("error");  // what the error display shows, once the opener has ended
+
+    const QString failed = QStringLiteral("Le programme chargé d'ouvrir l'adresse « %1 » a échoué.");
+    QTest::newRow("opens") << "exit 0" << true << "";
+    QTest::newRow("no mail program behind it") << "echo 'no method available' >&2; exit 3" << true << failed;
+    QTest::newRow("ends in failure later") << "/bin/sleep 0.2; exit 4" << true << failed;
+    QTest::newRow("killed") << "kill -9 $$" << true << failed;
+    QTest::newRow("cannot run") << "#!/nonexistent/interpreter" << true
+                                << "Aucun programme n'a pu ouvrir l'adresse « %1 ».";
+    QTest::newRow("no opener, no browser") << "" << false << "";
+}
+
+// The desktop's opener is waited for without holding the window: its
+// failure reaches the error display with the address.
+void TestAsUrlLabel::desktopOpener()
+{
+    QFETCH(QString, opener);
+    QFETCH(bool, handed);
+    QFETCH(QString, error);
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    if (!opener.isEmpty()) {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        const QString body = opener.startsWith(QLatin1String("#!")) ? opener + QLatin1Char('\n')
+                                                                     : QStringLiteral("#!/bin/sh\n") + opener + QLatin1Char('\n');
+        script.write(body.toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    qunsetenv("BROWSER");
+    QStringList shown;
+    Application->ErrorBox = [&shown](const QString &, const QString &text) { shown << text; };
+    const QString address = QStringLiteral("mailto:docteur.vardosse@example.org?subject=a&body=b");
+    const bool result = TAsUrlLabel::OpenOnDesktop(QUrl(address));
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    QCOMPARE(result, handed);
+    // The opener's process goes once its end has been handled.
+    QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess *>().isEmpty());
+    Application->ErrorBox = nullptr;
+    QCOMPARE(shown, error.isEmpty() ? QStringList() : QStringList{error.arg(address)});
 }
 
 int main(int argc, char **argv)
