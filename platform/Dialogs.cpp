@@ -19,7 +19,7 @@ namespace {
 
 // Shows the box modally, centred on the screen rather than on the window
 // that asks, and returns once it is answered.
-void showCentred(QMessageBox &box, QPushButton *defaultButton, QPushButton *escapeButton)
+void showCentred(TMessageBox &box, QPushButton *defaultButton, QPushButton *escapeButton)
 {
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);
@@ -37,13 +37,13 @@ int MessageDlg(const QString &text, TMsgDlgType type, int)
     if (MessageDlgHook)
         return MessageDlgHook(text);
     if (type == mtInformation) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text);
+        TMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text);
         QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         showCentred(box, ok, ok);
         return mrOk;
     }
 
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmation"), text);
+    TMessageBox box(QMessageBox::Question, QStringLiteral("Confirmation"), text);
     QPushButton *yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
     showCentred(box, yes, no);
@@ -121,6 +121,7 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QFileDialog::showEvent(event);
+        GiveOwner(*this);
         if (nameEdit_)
             return;
         // The name field and the button of Qt's dialog, by the names its

@@ -77,6 +77,33 @@ protected:
 
 } // namespace
 
+QWidget *BoxOwner(const QWidget *box)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != box && modal->isVisible())
+        return modal->window();
+    QWidget *main = Application ? Application->MainForm() : nullptr;
+    return main && main != box && main->isVisible() ? main : nullptr;
+}
+
+void GiveOwner(QWidget &box)
+{
+    QWidget *owner = BoxOwner(&box);
+    // The window only, not the widget's parent: a widget parent would give
+    // the box the parent's palette and font.
+    box.winId();
+    if (QWindow *window = box.windowHandle())
+        window->setTransientParent(owner ? owner->windowHandle() : nullptr);
+}
+
+void TMessageBox::showEvent(QShowEvent *event)
+{
+    // Placed first, as a box without an owner (Qt would centre it over the
+    // owner), then given its owner before the window is mapped.
+    QMessageBox::showEvent(event);
+    GiveOwner(*this);
+}
+
 int ExecModal(QDialog &box)
 {
     PlainReturnOnly plainReturn;
@@ -254,6 +281,11 @@ int TForm::ShowModal()
     // even without a window manager to hand it over.
     const QPointer<QWidget> previous = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
+    // A window shown modally is a dialog of the window it belongs to: X11
+    // names the owner of dialogs alone (WM_TRANSIENT_FOR).
+    if (windowType() == Qt::Window)
+        setWindowFlag(Qt::Dialog);
+    GiveOwner(*this);
     show();
     raise();
     activateWindow();
@@ -529,7 +561,7 @@ void TApplication::ShowException(const QString &message)
         ErrorBox(Title, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, Title, BreakableText(text), QMessageBox::Ok);
+    TMessageBox box(QMessageBox::Critical, Title, BreakableText(text), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     ExecModal(box);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QTranslator>
@@ -40,6 +41,29 @@ QPoint PlaceOnScreen(const QRect &screen, const QRect &available, QSize size);
 
 // Moves a top-level window to its place on its screen (PlaceOnScreen).
 void CentreOnScreen(QWidget *window);
+
+// The window a box about to be shown belongs to: the modal window up (the
+// About box, the save dialog), else the main form; null when neither is
+// shown.
+QWidget *BoxOwner(const QWidget *box);
+
+// Makes the box a transient child of the window it belongs to (BoxOwner):
+// X11's WM_TRANSIENT_FOR, Wayland's xdg_toplevel.set_parent. Window
+// managers and compositors then keep it over that window and hand the
+// focus back to it when it closes. Its window is created if need be; it
+// takes effect when the window is next shown.
+void GiveOwner(QWidget &box);
+
+// A message box that belongs to the window it is shown over (GiveOwner),
+// yet placed as Qt places a box of no window: in the middle of the screen
+// unless the program moves it.
+class TMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
 
 // Runs a box modally and returns its result. The window that was active
 // gets the focus back when the box closes, even without a window manager to

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QTimer>
 
 #include <stdexcept>
 #include <string>
@@ -67,6 +69,8 @@ private slots:
     void activationRule();
     void questionKeys_data();
     void questionKeys();
+    void boxesBelongToTheirWindow_data();
+    void boxesBelongToTheirWindow();
 };
 
 void TestApplication::errorDisplayText_data()
@@ -296,6 +300,123 @@ void TestApplication::questionKeys()
         QVERIFY(!stillUp);
         QCOMPARE(answer, result);
     }
+}
+
+namespace {
+
+enum class Box { Question, Notice, Error, SaveDialog, ModalForm, QuestionOverModalForm };
+
+// What was seen of a modal window while it was up.
+struct Seen {
+    QWidget *widget = nullptr;
+    QWindow *owner = nullptr;
+    QRect geometry;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Box)
+
+void TestApplication::boxesBelongToTheirWindow_data()
+{
+    QTest::addColumn<Box>("box");
+    QTest::addColumn<bool>("mainShown");
+    QTest::newRow("question") << Box::Question << true;
+    QTest::newRow("notice") << Box::Notice << true;
+    QTest::newRow("error display") << Box::Error << true;
+    QTest::newRow("save dialog") << Box::SaveDialog << true;
+    QTest::newRow("modal form") << Box::ModalForm << true;
+    QTest::newRow("question over a modal form") << Box::QuestionOverModalForm << true;
+    QTest::newRow("question, no window shown") << Box::Question << false;
+    QTest::newRow("error display, no window shown") << Box::Error << false;
+}
+
+// Every box is a transient child of the window it is shown over (the
+// window system then keeps it over that window), and still stands where it
+// stood without one: in the middle of the screen (give or take the few
+// pixels a box's layout may change by as it is shown), not over the
+// window, which lies in the corner here.
+void TestApplication::boxesBelongToTheirWindow()
+{
+    QFETCH(Box, box);
+    QFETCH(bool, mainShown);
+    Application->CreateForm(FirstForm::ref());
+    FirstForm *main = FirstForm::ref();
+    const auto destroy = qScopeGuard([] {
+        Application->DestroyObjects();
+        FirstForm::ref() = nullptr;
+    });
+    SecondForm *modalForm = nullptr;
+    Application->CreateForm(modalForm);
+    modalForm->SetClientSize(120, 80);
+    modalForm->Position = poScreenCenter;
+    main->SetClientSize(200, 100);
+    main->move(0, 0);
+    if (mainShown) {
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
+
+    std::vector<Seen> seen;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QWidget *up = QApplication::activeModalWidget();
+        if (!up || !up->isVisible() || !up->windowHandle() || !up->windowHandle()->isExposed())
+            return;
+        if (seen.empty() || seen.back().widget != up)
+            seen.push_back({up, up->windowHandle()->transientParent(), up->frameGeometry()});
+        if (up == modalForm && box == Box::QuestionOverModalForm) {
+            if (seen.size() == 1)
+                QTimer::singleShot(0, modalForm, [&] {
+                    MessageDlg(QStringLiteral("Encore ?"), mtConfirmation);
+                    modalForm->Close();
+                });
+            return;
+        }
+        if (up == modalForm)
+            modalForm->Close();
+        else if (auto *dialog = qobject_cast<QDialog *>(up))
+            dialog->reject();
+    });
+    watch.start();
+    switch (box) {
+    case Box::Question:
+    case Box::QuestionOverModalForm:
+        if (box == Box::Question)
+            MessageDlg(QStringLiteral("Vraiment ?"), mtConfirmation);
+        else
+            modalForm->ShowModal();
+        break;
+    case Box::Notice:
+        MessageDlg(QStringLiteral("C'est fait."), mtInformation);
+        break;
+    case Box::Error:
+        Application->ShowException(QStringLiteral("'' n'est pas une valeur entière correcte"));
+        break;
+    case Box::SaveDialog:
+        PromptForFileName(QStringLiteral("Enregistrer"), QDir::tempPath(), QStringLiteral("fiche.pdf"),
+                          QStringLiteral("Documents PDF (*.pdf)"), QStringLiteral("pdf"));
+        break;
+    case Box::ModalForm:
+        modalForm->ShowModal();
+        break;
+    }
+    watch.stop();
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const size_t expected = box == Box::QuestionOverModalForm ? 2 : 1;
+    QCOMPARE(seen.size(), expected);
+    QWindow *const mainWindow = mainShown ? main->windowHandle() : nullptr;
+    QCOMPARE(seen.front().owner, mainWindow);
+    if (box == Box::QuestionOverModalForm)
+        QCOMPARE(seen.back().owner, modalForm->windowHandle());
+    for (const Seen &s : seen)
+        QVERIFY2(std::abs(s.geometry.center().x() - screen.center().x()) <= 4,
+                 qPrintable(QStringLiteral("%1 wide at %2, the screen's middle at %3")
+                                .arg(s.geometry.width())
+                                .arg(s.geometry.x())
+                                .arg(screen.center().x())));
 }
 
 int main(int argc, char **argv)
