@@ -24,6 +24,7 @@
 #include "Accessibility.h"
 #include "Fonts.h"
 #include "Menus.h"
+#include "Regions.h"
 #include "SysUtils.h"
 
 TApplication *Application = nullptr;
@@ -231,6 +232,10 @@ void TForm::AddShortCut(const QKeySequence &key, const TNotifyEvent &handler)
 
 void TForm::showEvent(QShowEvent *event)
 {
+    // A window without a frame, shaped to its outline, shows nothing beyond
+    // it: no shadow of the window manager's either.
+    if (borderStyle_ == bsNone && !mask().isEmpty())
+        DeclareOwnEdge(this);
     if (!placed_ && Position == poScreenCenter)
         CentreOnScreen(this);
     placed_ = true;

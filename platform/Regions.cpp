@@ -2,6 +2,7 @@
 #include "Regions.h"
 
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QRect>
 #include <QWindow>
 #include <QVector>
@@ -9,6 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include <dlfcn.h>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -93,4 +100,59 @@ int SetWindowRgn(QWidget *window, const QRegion &region, bool redraw)
     if (redraw && window->isVisible())
         window->repaint();
     return 1;
+}
+
+namespace {
+
+// The three calls of libxcb it takes, from the library Qt's X11 plugin has
+// loaded; the program is not linked against it.
+struct XcbCalls {
+    decltype(&xcb_intern_atom) internAtom = nullptr;
+    decltype(&xcb_intern_atom_reply) internAtomReply = nullptr;
+    decltype(&xcb_change_property) changeProperty = nullptr;
+};
+
+const XcbCalls &xcbCalls()
+{
+    static const XcbCalls calls = [] {
+        XcbCalls resolved;
+        if (void *library = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD)) {
+            resolved.internAtom = reinterpret_cast<decltype(&xcb_intern_atom)>(::dlsym(library, "xcb_intern_atom"));
+            resolved.internAtomReply =
+                reinterpret_cast<decltype(&xcb_intern_atom_reply)>(::dlsym(library, "xcb_intern_atom_reply"));
+            resolved.changeProperty =
+                reinterpret_cast<decltype(&xcb_change_property)>(::dlsym(library, "xcb_change_property"));
+            // Kept loaded: Qt's plugin holds it for the life of the program.
+        }
+        return resolved;
+    }();
+    return calls;
+}
+
+} // namespace
+
+void DeclareOwnEdge(QWidget *window)
+{
+    if (!window || !window->isWindow())
+        return;
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    const XcbCalls &xcb = xcbCalls();
+    if (!connection || !xcb.internAtom || !xcb.internAtomReply || !xcb.changeProperty)
+        return;
+    static const char name[] = "_GTK_FRAME_EXTENTS";
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (atom == XCB_ATOM_NONE) {
+        const xcb_intern_atom_cookie_t cookie = xcb.internAtom(connection, 0, sizeof name - 1, name);
+        if (xcb_intern_atom_reply_t *reply = xcb.internAtomReply(connection, cookie, nullptr)) {
+            atom = reply->atom;
+            std::free(reply);
+        }
+        if (atom == XCB_ATOM_NONE)
+            return;
+    }
+    // Left, right, top, bottom.
+    const std::uint32_t extents[4] = {0, 0, 0, 0};
+    xcb.changeProperty(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), atom,
+                       XCB_ATOM_CARDINAL, 32, 4, extents);
 }

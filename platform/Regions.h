@@ -17,3 +17,10 @@ QRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipse
 // shows, and sends clicks to, whatever lies beneath. With redraw the window is
 // repainted at once. Returns nonzero when there was a window to take it.
 int SetWindowRgn(QWidget *window, const QRegion &region, bool redraw);
+
+// Tells the X11 window manager that the window draws its whole edge itself
+// and nothing beyond it (_GTK_FRAME_EXTENTS of zero on every side): a
+// compositing manager (mutter) would otherwise draw a shadow along the
+// outline of a window it does not frame, outside the outline. Read when the
+// window is mapped: called while it is hidden. Nothing elsewhere than X11.
+void DeclareOwnEdge(QWidget *window);
