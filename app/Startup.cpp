@@ -69,6 +69,23 @@ std::string NoDisplayMessage(const char *platform, const char *sessionType)
         + (wayland ? "WAYLAND_DISPLAY" : "DISPLAY") + ").";
 }
 
+const char *WindowSystemFor(const char *asked, const char *sessionType, const char *desktops, const char *display)
+{
+    if ((asked && *asked) || !sessionType || std::strcmp(sessionType, "wayland") != 0 || !display || !*display
+        || !desktops)
+        return nullptr;
+    for (const char *desktop = desktops; *desktop;) {
+        const char *end = std::strchr(desktop, ':');
+        const std::size_t length = end ? std::size_t(end - desktop) : std::strlen(desktop);
+        if (length == 5 && std::strncmp(desktop, "GNOME", 5) == 0)
+            return "xcb;wayland";
+        if (!end)
+            break;
+        desktop = end + 1;
+    }
+    return nullptr;
+}
+
 void PrepareApplication(TApplication &application)
 {
     application.HelpFile = QStringLiteral("C:\\Quobelin\\Quobelin.hlp");

@@ -26,6 +26,18 @@ const char *DesktopEntryId();
 // unset variable.
 std::string NoDisplayMessage(const char *platform, const char *sessionType);
 
+// The window system to ask Qt for, given the platform the user asked for
+// (QT_QPA_PLATFORM), the session's type (XDG_SESSION_TYPE), its desktops
+// (XDG_CURRENT_DESKTOP, a list separated by colons) and DISPLAY; null
+// leaves Qt's own choice. In a GNOME session under Wayland, when the user
+// asked for none, it is X11 (XWayland), Wayland after it when XWayland
+// cannot be reached: a Wayland client there can place no window of its own
+// (GNOME opens the main window in a corner, not centred) and gets no frame
+// from the desktop (Qt would draw a title bar with minimise and maximise
+// buttons on each box), where an X11 one is placed as it asks and its boxes
+// are framed as dialogs by the desktop. Null elsewhere.
+const char *WindowSystemFor(const char *asked, const char *sessionType, const char *desktops, const char *display);
+
 // The main window, the sheet and the About box, in that order.
 void CreateProgramObjects();
 

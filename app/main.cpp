@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <sched.h>
 
@@ -36,8 +38,22 @@ int main(int argc, char **argv)
 {
     // The program reads no command line: Qt gets the program's name alone,
     // so that its own options (-reverse, -style, -title...) change nothing.
-    int qtArgc = argc > 0 ? 1 : 0;
-    char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    // The window system is the program's choice only where the user made
+    // none (Startup::WindowSystemFor).
+    char platformOption[] = "-platform";
+    const char *windowSystem = Startup::WindowSystemFor(std::getenv("QT_QPA_PLATFORM"), std::getenv("XDG_SESSION_TYPE"),
+                                                        std::getenv("XDG_CURRENT_DESKTOP"), std::getenv("DISPLAY"));
+    std::string platform = windowSystem ? windowSystem : "";
+    std::vector<char *> qtArgv;
+    if (argc > 0) {
+        qtArgv.push_back(argv[0]);
+        if (windowSystem) {
+            qtArgv.push_back(platformOption);
+            qtArgv.push_back(platform.data());
+        }
+    }
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArgv.size()) - 1;
     // fontconfig reads its configuration and its lists of fonts, a good part
     // of the start-up, on a thread of its own while the application object
     // connects to the display; the windows' first text waits for it.
@@ -54,7 +70,7 @@ int main(int argc, char **argv)
         FcInit();
     });
     qInstallMessageHandler(reportFatal);
-    TApplication application(qtArgc, qtArgv);
+    TApplication application(qtArgc, qtArgv.data());
     qInstallMessageHandler(nullptr);
 
     Startup::PrepareApplication(application);

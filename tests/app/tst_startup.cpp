@@ -103,6 +103,8 @@ private slots:
     void desktopEntry();
     void noDisplayMessage_data();
     void noDisplayMessage();
+    void windowSystem_data();
+    void windowSystem();
 };
 
 void TestStartup::initTestCase()
@@ -149,6 +151,52 @@ void TestStartup::noDisplayMessage()
     QCOMPARE(message, QStringLiteral("QUOBelin : impossible d'ouvrir l'affichage. "
                                      "Le programme a besoin d'une session graphique (%1).")
                           .arg(variable));
+}
+
+void TestStartup::windowSystem_data()
+{
+    QTest::addColumn<QByteArray>("asked"); // null: unset, as the three after it
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QByteArray>("desktops");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("chosen"); // null: Qt's own choice
+    const QByteArray none;
+    const QByteArray x = "xcb;wayland";
+    QTest::newRow("GNOME on Wayland") << none << QByteArray("wayland") << QByteArray("GNOME") << QByteArray(":0") << x;
+    QTest::newRow("GNOME among others") << none << QByteArray("wayland") << QByteArray("ubuntu:GNOME")
+                                        << QByteArray(":1") << x;
+    QTest::newRow("GNOME first") << none << QByteArray("wayland") << QByteArray("GNOME:GNOME-Classic")
+                                 << QByteArray(":1") << x;
+    QTest::newRow("empty platform asked: none asked") << QByteArray("") << QByteArray("wayland")
+                                                      << QByteArray("GNOME") << QByteArray(":0") << x;
+    QTest::newRow("Wayland asked for") << QByteArray("wayland") << QByteArray("wayland") << QByteArray("GNOME")
+                                       << QByteArray(":0") << none;
+    QTest::newRow("X11 asked for") << QByteArray("xcb") << QByteArray("wayland") << QByteArray("GNOME")
+                                   << QByteArray(":0") << none;
+    QTest::newRow("no XWayland") << none << QByteArray("wayland") << QByteArray("GNOME") << none << none;
+    QTest::newRow("empty DISPLAY") << none << QByteArray("wayland") << QByteArray("GNOME") << QByteArray("")
+                                   << none;
+    QTest::newRow("GNOME on X11") << none << QByteArray("x11") << QByteArray("GNOME") << QByteArray(":0") << none;
+    QTest::newRow("Plasma on Wayland") << none << QByteArray("wayland") << QByteArray("KDE") << QByteArray(":0")
+                                       << none;
+    QTest::newRow("a name that starts with GNOME") << none << QByteArray("wayland") << QByteArray("GNOME-Flashback")
+                                                   << QByteArray(":0") << none;
+    QTest::newRow("a name that ends with GNOME") << none << QByteArray("wayland") << QByteArray("NOTGNOME:KDE")
+                                                 << QByteArray(":0") << none;
+    QTest::newRow("no desktop named") << none << QByteArray("wayland") << none << QByteArray(":0") << none;
+    QTest::newRow("no session type") << none << none << QByteArray("GNOME") << QByteArray(":0") << none;
+}
+
+void TestStartup::windowSystem()
+{
+    QFETCH(QByteArray, asked);
+    QFETCH(QByteArray, session);
+    QFETCH(QByteArray, desktops);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, chosen);
+    const auto orNull = [](const QByteArray &value) { return value.isNull() ? nullptr : value.constData(); };
+    const char *got = Startup::WindowSystemFor(orNull(asked), orNull(session), orNull(desktops), orNull(display));
+    QCOMPARE(QByteArray(got), chosen);
 }
 
 void TestStartup::failingCreation_data()
