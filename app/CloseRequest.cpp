@@ -15,7 +15,9 @@ namespace {
 // Sees the window system's events before Qt handles them. Every platform
 // turns its close request into the same event (X11's WM_DELETE_WINDOW,
 // Wayland's xdg_toplevel.close), and Qt drops it for a window a modal one
-// blocks; this takes it for the main window then.
+// blocks; this takes it for the main window then. No public interface sees
+// that request before Qt drops it: this handler, from Qt's private headers,
+// was checked on Qt 6.4.2 and Qt 6.8.2.
 class CloseRequestHandler : public QWindowSystemEventHandler {
 public:
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *event) override
@@ -35,11 +37,17 @@ private:
         TForm *main = Application->MainForm();
         if (!main || close.window != main->windowHandle())
             return false;
+        // The form's own Close (hidden, then the termination request), not
+        // QWidget::close: on Qt 6.4.2 that sends the widget its close event
+        // directly, but on Qt 6.8.2 it asks the window system layer, which
+        // hands this handler a new close request while the box is still up,
+        // taken and queued again without end. Close never goes through the
+        // window system, so it ends the program the same way on both.
         QPointer<TForm> form = main;
         QMetaObject::invokeMethod(
             main, [form] {
                 if (form)
-                    form->close();
+                    form->Close();
             },
             Qt::QueuedConnection);
         close.eventAccepted = true;

@@ -21,6 +21,9 @@ void SettleWindowSystem()
 {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
+    // Qt's platform interface (its private headers), checked on Qt 6.4.2 and
+    // Qt 6.8.2: the public QNativeInterface::QWaylandApplication that names
+    // the display came with Qt 6.5.
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
     void *display = native ? native->nativeResourceForIntegration("wl_display") : nullptr;
     if (!display)

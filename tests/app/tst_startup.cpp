@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <functional>
@@ -98,6 +99,8 @@ private slots:
     void cleanup();
     // First: the first activation is the first focus the program ever gets.
     void normalRun();
+    void closeRequestUnderBox_data();
+    void closeRequestUnderBox();
     void failingCreation_data();
     void failingCreation();
     void desktopEntry();
@@ -301,6 +304,55 @@ void TestStartup::normalRun()
     QVERIFY2(titleFonts.isEmpty(), qPrintable(titleFonts.join(QLatin1String(", "))));
     QCOMPARE(destroyed, (QStringList{QStringLiteral("ProposForm"), QStringLiteral("QuickReportImage"),
                                      QStringLiteral("Form1")}));
+}
+
+void TestStartup::closeRequestUnderBox_data()
+{
+    QTest::addColumn<int>("command"); // which command opens the box
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the quit question") << 0 << "Confirmation";
+    QTest::newRow("the About box") << 1 << " A propos";
+}
+
+// The window system's close request for the main window (what a taskbar or
+// the window manager sends) while a command's modal box is up ends the
+// program's loop, the box's with it, at once.
+void TestStartup::closeRequestUnderBox()
+{
+    QFETCH(int, command);
+    QFETCH(QString, title);
+    Startup::CreateProgramObjects();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+
+    // The command runs in the handling of an event, as a click's would.
+    QTimer::singleShot(0, Form1, [command] {
+        if (command == 0)
+            Form1->PopupMenu1Popup(Form1->Image8);
+        else
+            Form1->Image7Click(Form1->Image7);
+    });
+    QString boxTitle;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        boxTitle = box->windowTitle();
+        QWindowSystemInterface::handleCloseEvent(Form1->windowHandle());
+    });
+    poll.start(10);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    watchdog.start(10000);
+
+    const int result = QApplication::exec();
+    QCOMPARE(boxTitle, title);
+    QCOMPARE(result, 0); // 3: still running when the watchdog ended it
+    QVERIFY(!Form1->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 int main(int argc, char **argv)
