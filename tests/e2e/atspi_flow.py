@@ -13,9 +13,9 @@ import sys
 
 import pyatspi
 
-from atspi_lib import (EVENTS, expect_fields, fail, field, get, jobs, keys, listen, main_window, no_window,
-                       press, program, pump, read_box, set_fields, shown, start, text_of, wait_for, walk,
-                       window_named)
+from atspi_lib import (ALERT, BUTTON, CHART, DIALOG, EVENTS, FILLER, LABEL, LINK, TEXT, expect_fields, fail,
+                       field, get, jobs, keys, listen, main_window, no_window, press, program, pump, read_box,
+                       role_said, set_fields, shown, start, text_of, wait_for, walk, window_named)
 
 CAPTURE = sys.argv[1]
 # Where the desktop's opener, replaced by accessibility.sh, writes what it gets.
@@ -25,7 +25,7 @@ OPENED = os.environ["E2E_OPENED"]
 # ---------------------------------------------------------------- actions
 
 def expect_chart(description):
-    chart = get("chart", None, main_window())
+    chart = get(CHART, None, main_window())
     wait_for(f"chart described {description!r} (it is {chart.description!r})",
              lambda: chart.description == description)
 
@@ -33,7 +33,7 @@ def expect_chart(description):
 def expect_heard(changes):
     """Each (event kind, object name, role) was heard since the last clear."""
     for kind, name, role in changes:
-        wait_for(f"{kind} heard from {role} {name!r}",
+        wait_for(f"{kind} heard from {role_said(role)} {name!r}",
                  lambda kind=kind, name=name, role=role: any(
                      e[0].startswith(kind) and (name is None or e[1] == name or e[1].startswith(name + ", en "))
                      and e[2] == role for e in EVENTS))
@@ -42,9 +42,9 @@ def expect_heard(changes):
 
 def print_sheet(_):
     before = len(jobs(CAPTURE))
-    press("push button", "Imprimer", main_window())
-    press("push button", "Oui", read_box("Imprimer le contenu de la fiche en cours ?"))
-    no_window("alert", "Confirmation")
+    press(BUTTON, "Imprimer", main_window())
+    press(BUTTON, "Oui", read_box("Imprimer le contenu de la fiche en cours ?"))
+    no_window(ALERT, "Confirmation")
     wait_for("one job at the spooler", lambda: len(jobs(CAPTURE)) == before + 1)
     text = subprocess.run(["pdftotext", jobs(CAPTURE)[-1], "-"], capture_output=True, text=True).stdout
     for word in ("BELAMI", "36", "25,0"):
@@ -53,23 +53,23 @@ def print_sheet(_):
 
 
 def read_about(texts):
-    press("push button", "A propos", main_window())
-    box = window_named("dialog", " A propos")
+    press(BUTTON, "A propos", main_window())
+    box = window_named(DIALOG, " A propos")
     if "clic droit" not in box.description:
         fail(f"the About box does not say how to close it ({box.description!r})")
-    labels = [n.name for n in walk(box) if n.getRoleName() == "label"]
+    labels = [n.name for n in walk(box) if n.getRole() == LABEL]
     for text in texts["labels"]:
         if text not in labels:
             fail(f"the About box does not read {text!r} (it reads {labels})")
     for address, target in texts["links"].items():
-        link = get("link", address, box)
+        link = get(LINK, address, box)
         if link.description != target:
             fail(f"link {address!r} leads to {link.description!r}, not {target!r}")
         if "Press" not in [link.queryAction().getName(i) for i in range(link.queryAction().nActions)]:
             fail(f"link {address!r} has no press action")
     # The one other label is the fading line: its name follows the line on
     # screen.
-    fader = [n for n in walk(box) if n.getRoleName() == "label" and n.name not in texts["labels"]]
+    fader = [n for n in walk(box) if n.getRole() == LABEL and n.name not in texts["labels"]]
     if len(fader) != 1 or not fader[0].name:
         fail(f"no single label reads the fading line ({labels})")
     first = fader[0].name
@@ -79,11 +79,11 @@ def read_about(texts):
 
 def follow_link(address):
     """The web link's press action hands its address to the desktop."""
-    box = window_named("dialog", " A propos")
-    press("link", address, box)
+    box = window_named(DIALOG, " A propos")
+    press(LINK, address, box)
     wait_for(f"{address!r} handed to the desktop",
              lambda: os.path.exists(OPENED) and address in open(OPENED).read().split())
-    if shown("dialog", " A propos") is None:
+    if shown(DIALOG, " A propos") is None:
         fail("the About box closed on a link")
 
 
@@ -91,29 +91,29 @@ def error_box(_):
     """An empty skinfold: Calculer pressed through its action shows the
     error display, readable, and its OK button closes it."""
     field("Pli tricipital").queryEditableText().setTextContents("")
-    press("push button", "Calculer", main_window())
-    box = window_named("alert", "QUOBelin ( Version 1.1 )")
-    texts = [n.name for n in walk(box) if n.getRoleName() == "label"]
+    press(BUTTON, "Calculer", main_window())
+    box = window_named(ALERT, "QUOBelin ( Version 1.1 )")
+    texts = [n.name for n in walk(box) if n.getRole() == LABEL]
     if "'' n'est pas une valeur entière correcte." not in texts:
         fail(f"the error box reads {texts}")
-    press("push button", "OK", box)
-    no_window("alert", "QUOBelin ( Version 1.1 )")
+    press(BUTTON, "OK", box)
+    no_window(ALERT, "QUOBelin ( Version 1.1 )")
     field("Pli tricipital").queryEditableText().setTextContents("12")
 
 
 def close_about(_):
     # The context-menu key, as a keyboard user closes it.
     subprocess.run(["xdotool", "key", "Menu"], check=True)
-    no_window("dialog", " A propos")
+    no_window(DIALOG, " A propos")
 
 
 def expect_tree_clean(_):
     for node in walk(program()):
         if node.name == "Button1":
             fail("an object named 'Button1' is in the tree")
-        if node.getRoleName() == "text" and not node.name:
+        if node.getRole() == TEXT and not node.name:
             fail(f"an unnamed text field reading {text_of(node)!r} is in the tree")
-        if node.getRoleName() == "filler" and not node.name:
+        if node.getRole() == FILLER and not node.name:
             fail("an unnamed filler is in the tree")
 
 
@@ -147,8 +147,8 @@ def expect_read_only(names):
 
 
 def quit_program(_):
-    press("push button", "Quitter", main_window())
-    press("push button", "Oui", read_box("Voulez-vous vraiment quitter le programme ?"))
+    press(BUTTON, "Quitter", main_window())
+    press(BUTTON, "Oui", read_box("Voulez-vous vraiment quitter le programme ?"))
     wait_for("the program ends", lambda: program() is None)
 
 
@@ -166,15 +166,15 @@ STEPS = [
     ("identity and skinfolds typed through the editable text",
      set_fields, {"Nom": "BELAMI", "Prénom": "Anna", "Pli tricipital": "12", "Pli scapulaire": "15",
                   "Pli supra iliaque": "9"}),
-    ("Calculer pressed through its action", lambda _: press("push button", "Calculer", main_window()), None),
+    ("Calculer pressed through its action", lambda _: press(BUTTON, "Calculer", main_window()), None),
     ("the results read back", expect_fields, {"Total des plis": "36", "Masse grasse": "25,0"}),
     ("the chart describes the new shares", expect_chart, "MASSE GRASSE 25 %, MASSE NON GRASSE 75 %"),
     ("a reader heard the new results and the chart change", expect_heard,
-     [("object:text-changed", "Total des plis", "text"), ("object:text-changed", "Masse grasse", "text"),
-      ("object:property-change:accessible-description", None, "chart")]),
+     [("object:text-changed", "Total des plis", TEXT), ("object:text-changed", "Masse grasse", TEXT),
+      ("object:property-change:accessible-description", None, CHART)]),
     ("Imprimer answered Oui through the box's button prints one sheet", print_sheet, None),
     ("an error shows the error display, read and closed through its button", error_box, None),
-    ("Nouveau pressed through its action", lambda _: press("push button", "Nouveau", main_window()), None),
+    ("Nouveau pressed through its action", lambda _: press(BUTTON, "Nouveau", main_window()), None),
     ("the fields read cleared", expect_fields,
      {"Nom": "", "Prénom": "", "Pli tricipital": "00", "Pli scapulaire": "00", "Pli supra iliaque": "00",
       "Total des plis": "00", "Masse grasse": ""}),

@@ -11,6 +11,24 @@ from gi.repository import GLib
 
 TIMEOUT = 20.0
 
+# Roles by their value: the names at-spi2-core gives them are not the same
+# from one release to the next (a push button is "push button" in 2.46 and
+# "button" in 2.56).
+ALERT = pyatspi.ROLE_ALERT
+BUTTON = pyatspi.ROLE_PUSH_BUTTON
+CHART = pyatspi.ROLE_CHART
+DIALOG = pyatspi.ROLE_DIALOG
+FILLER = pyatspi.ROLE_FILLER
+FRAME = pyatspi.ROLE_FRAME
+LABEL = pyatspi.ROLE_LABEL
+LINK = pyatspi.ROLE_LINK
+TEXT = pyatspi.ROLE_TEXT
+
+
+def role_said(role):
+    """The role as a message names it: its constant's name, the same on every release."""
+    return str(role)
+
 
 def fail(what):
     print(f"FAIL: {what}", file=sys.stderr)
@@ -46,7 +64,7 @@ EVENTS = []
 
 def _heard(event):
     try:
-        EVENTS.append((event.type, event.source.name, event.source.getRoleName()))
+        EVENTS.append((event.type, event.source.name, event.source.getRole()))
     except Exception:
         pass
 
@@ -79,21 +97,21 @@ def named(node, name):
 def find(role, name=None, root=None):
     """The first object of the role (and name) under root, or None."""
     for node in walk(root or program()):
-        if node.getRoleName() == role and (name is None or named(node, name)):
+        if node.getRole() == role and (name is None or named(node, name)):
             return node
     return None
 
 
 def get(role, name=None, root=None):
-    return wait_for(f"{role} {name!r}", lambda: find(role, name, root))
+    return wait_for(f"{role_said(role)} {name!r}", lambda: find(role, name, root))
 
 
 def main_window():
-    return get("frame")
+    return get(FRAME)
 
 
 def field(name):
-    return get("text", name, main_window())
+    return get(TEXT, name, main_window())
 
 
 def text_of(node):
@@ -105,22 +123,22 @@ def press(role, name, root=None):
     action = node.queryAction()
     names = [action.getName(i) for i in range(action.nActions)]
     if "Press" not in names:
-        fail(f"{role} {name!r} has no press action ({names})")
+        fail(f"{role_said(role)} {name!r} has no press action ({names})")
     action.doAction(names.index("Press"))
 
 
 def shown(role, name):
     """The program's shown top-level window of that role and name, or None."""
-    return next((w for w in program() if w is not None and w.getRoleName() == role and w.name == name
+    return next((w for w in program() if w is not None and w.getRole() == role and w.name == name
                  and w.getState().contains(pyatspi.STATE_SHOWING)), None)
 
 
 def window_named(role, name):
-    return wait_for(f"{role} window {name!r}", lambda: shown(role, name))
+    return wait_for(f"{role_said(role)} window {name!r}", lambda: shown(role, name))
 
 
 def no_window(role, name):
-    wait_for(f"no {role} window {name!r}", lambda: shown(role, name) is None)
+    wait_for(f"no {role_said(role)} window {name!r}", lambda: shown(role, name) is None)
 
 
 def set_fields(values):
@@ -136,11 +154,11 @@ def expect_fields(values):
 
 def read_box(question):
     """Checks the confirmation box reads the question and its two buttons."""
-    box = window_named("alert", "Confirmation")
-    texts = [n.name.strip() for n in walk(box) if n.getRoleName() == "label"]
+    box = window_named(ALERT, "Confirmation")
+    texts = [n.name.strip() for n in walk(box) if n.getRole() == LABEL]
     if question.strip() not in texts:
         fail(f"the box does not read {question!r} (it reads {texts})")
-    buttons = sorted(n.name for n in walk(box) if n.getRoleName() == "push button")
+    buttons = sorted(n.name for n in walk(box) if n.getRole() == BUTTON)
     if buttons != ["Non", "Oui"]:
         fail(f"the box's buttons read {buttons}")
     return box

@@ -13,14 +13,14 @@ import sys
 
 import pyatspi
 
-from atspi_lib import (expect_fields, fail, field, jobs, keys, main_window, no_window, program, read_box,
-                       set_fields, shown, start, text_of, wait_for, window_named)
+from atspi_lib import (ALERT, DIALOG, expect_fields, fail, field, jobs, keys, main_window, no_window, program,
+                       read_box, set_fields, shown, start, text_of, wait_for, window_named)
 
 CAPTURE = sys.argv[1]
 
-QUIT = ("alert", "Confirmation", "Voulez-vous vraiment quitter le programme ?")
-PRINT = ("alert", "Confirmation", "Imprimer le contenu de la fiche en cours ?")
-ABOUT = ("dialog", " A propos", None)
+QUIT = (ALERT, "Confirmation", "Voulez-vous vraiment quitter le programme ?")
+PRINT = (ALERT, "Confirmation", "Imprimer le contenu de la fiche en cours ?")
+ABOUT = (DIALOG, " A propos", None)
 SAME = object()
 
 FOLDS_36 = {"Pli tricipital": "12", "Pli scapulaire": "15", "Pli supra iliaque": "9"}
@@ -60,7 +60,7 @@ ROWS = [
 
 
 def boxes_shown():
-    return [w.name for w in program() if w is not None and w.getRoleName() in ("alert", "dialog")
+    return [w.name for w in program() if w is not None and w.getRole() in (ALERT, DIALOG)
             and w.getState().contains(pyatspi.STATE_SHOWING)]
 
 
