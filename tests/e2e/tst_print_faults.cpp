@@ -31,6 +31,7 @@
 #include "Propos.h"
 #include "PrintedJob.h"
 #include "ProgramFixture.h"
+#include "TryWait.h"
 
 namespace {
 
@@ -506,7 +507,7 @@ void TestPrintFaults::spoolerStoppedBetweenTwoPrints()
     const qint64 pid = spoolerPid(configuration);
     QVERIFY2(pid > 0, "the private cupsd was not found");
     QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(processEnded(pid), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(processEnded(pid), 10000);
     QVERIFY(!spoolerAnswers());
 
     Form1->EditNOM->SetText(QStringLiteral("PENDANTARRET"));
@@ -547,7 +548,7 @@ void TestPrintFaults::startSpoolerAgain()
     restarted_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     restarted_.start();
     QVERIFY(restarted_.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(spoolerAnswers(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(spoolerAnswers(), 10000);
     // A spooler killed outright may not have written its queues down yet.
     const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
     if (!run(QStringLiteral("lpstat"), {QStringLiteral("-v")}).contains(queue)) {
@@ -778,7 +779,7 @@ void TestPrintFaults::faults()
     switch (fault) {
     case Fault::FrozenSpooler: {
         QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(spoolerAnswers(), 10000);
+        TRY_VERIFY_WITH_TIMEOUT(spoolerAnswers(), 10000);
         const int limit = QuickReportImage->Spooler.TimeLimitMs;
         qInfo("frozen spooler: error after %lld ms (limit %d ms); the event loop went at most %lld ms without "
               "a turn; %d paints",
@@ -961,7 +962,7 @@ void TestPrintFaults::slowAnswers()
             found = found || w.text == QLatin1String("LENTEUR");
         QVERIFY(found);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}), QString(), 5000);
+    TRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}), QString(), 5000);
     QTest::qWait(300);
     QCOMPARE(waitForJobs(0, 0).size(), 0);
 }

@@ -15,6 +15,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "SysUtils.h"
+#include "TryWait.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ void TestApplication::errorDisplayShowsAndGoesOn()
     QMetaObject::invokeMethod(&target, [] { throw EConvertError("'' n'est pas une valeur entière correcte"); },
                               Qt::QueuedConnection);
     QMetaObject::invokeMethod(&target, [&] { after = true; }, Qt::QueuedConnection);
-    QTRY_VERIFY(after);
+    TRY_VERIFY(after);
     QCOMPARE(shown, (QStringList{"QUOBelin ( Version 1.1 )", "'' n'est pas une valeur entière correcte."}));
 
     // A silent abort shows nothing.
@@ -214,7 +215,7 @@ void TestApplication::activationRule()
     main->resize(200, 100);
     main->show();
     main->activateWindow();
-    QTRY_COMPARE(main->activations, 1);
+    TRY_COMPARE(main->activations, 1);
 
     // A modal box coming and going does not activate again.
     {
@@ -222,10 +223,10 @@ void TestApplication::activationRule()
         modal.setModal(true);
         modal.show();
         modal.activateWindow();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), modal.windowHandle());
+        TRY_COMPARE(QGuiApplication::focusWindow(), modal.windowHandle());
     }
     main->activateWindow();
-    QTRY_COMPARE(QGuiApplication::focusWindow(), main->windowHandle());
+    TRY_COMPARE(QGuiApplication::focusWindow(), main->windowHandle());
     QTest::qWait(50);
     QCOMPARE(main->activations, 1);
 
@@ -234,10 +235,10 @@ void TestApplication::activationRule()
         QWidget other;
         other.show();
         other.activateWindow();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), other.windowHandle());
+        TRY_COMPARE(QGuiApplication::focusWindow(), other.windowHandle());
     }
     main->activateWindow();
-    QTRY_COMPARE(main->activations, 2);
+    TRY_COMPARE(main->activations, 2);
     Application->DestroyObjects();
     FirstForm::ref() = nullptr;
 }

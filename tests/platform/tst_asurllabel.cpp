@@ -10,6 +10,7 @@
 #include "Fonts.h"
 #include "Forms.h"
 #include "Surface.h"
+#include "TryWait.h"
 
 namespace {
 
@@ -142,9 +143,9 @@ void TestAsUrlLabel::hoverFollowsTheMouse()
     QTest::mouseMove(&surface, QPoint(5, 5));
     QVERIFY(!link->Hovered());
     QTest::mouseMove(&surface, link->geometry().center());
-    QTRY_VERIFY(link->Hovered());
+    TRY_VERIFY(link->Hovered());
     QTest::mouseMove(&surface, QPoint(5, 70));
-    QTRY_VERIFY(!link->Hovered());
+    TRY_VERIFY(!link->Hovered());
     QCOMPARE(link->FontColor(), IvoryNumber);
 }
 

@@ -10,6 +10,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Surface.h"
+#include "TryWait.h"
 
 namespace {
 
@@ -356,7 +357,7 @@ void TestImage::shortCuts()
     if (modal) {
         box.setWindowModality(Qt::ApplicationModal);
         box.show();
-        QTRY_VERIFY(QApplication::activeModalWidget() == &box);
+        TRY_VERIFY(QApplication::activeModalWidget() == &box);
         window.activateWindow();
     }
     const auto mods = Qt::KeyboardModifiers(modifiers);

@@ -11,6 +11,7 @@
 #include "Forms.h"
 #include "Mask.h"
 #include "StdCtrls.h"
+#include "TryWait.h"
 
 namespace {
 
@@ -397,14 +398,14 @@ void TestMaskEdit::check()
     }
     QCOMPARE(QApplication::focusWidget(), w.date);
     QCOMPARE(w.date->cursorPosition(), caret);
-    QTRY_COMPARE(w.errors, QStringList{Refused});
+    TRY_COMPARE(w.errors, QStringList{Refused});
     QCOMPARE(w.beeps, 1);
     QCOMPARE(QApplication::focusWidget(), w.date);
     QVERIFY(!QApplication::activePopupWidget());
 
     // Refused again while the year is incomplete, the text kept.
     w.leave(leave);
-    QTRY_COMPARE(w.errors, (QStringList{Refused, Refused}));
+    TRY_COMPARE(w.errors, (QStringList{Refused, Refused}));
     QCOMPARE(QApplication::focusWidget(), w.date);
     QCOMPARE(w.date->text(), edited);
 
@@ -438,7 +439,7 @@ void TestMaskEdit::escapeAfterRefusal()
     w.enter();
     QTest::keyClicks(w.date, QStringLiteral("0101"));
     w.leave(leave);
-    QTRY_COMPARE(w.errors, QStringList{Refused});
+    TRY_COMPARE(w.errors, QStringList{Refused});
     QCOMPARE(QApplication::focusWidget(), w.date);
     QTest::keyClick(w.date, Qt::Key_Escape);
     QCOMPARE(w.date->Text(), QStringLiteral("23/04/1982"));
@@ -460,7 +461,7 @@ void TestMaskEdit::listDropsInAnInactiveWindow()
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QTest::mouseClick(w.list, Qt::LeftButton);
-    QTRY_VERIFY(w.list->view()->isVisible());
+    TRY_VERIFY(w.list->view()->isVisible());
     w.list->hidePopup();
 }
 
@@ -601,8 +602,8 @@ void TestMaskEdit::errorBoxDoesNotRefuseAgain()
     w.enter();
     QTest::keyClicks(w.date, QStringLiteral("230419"));
     QTest::keyClick(w.date, Qt::Key_Tab);
-    QTRY_COMPARE(boxes, QStringList{Refused});
-    QTRY_COMPARE(QApplication::focusWidget(), w.date);
+    TRY_COMPARE(boxes, QStringList{Refused});
+    TRY_COMPARE(QApplication::focusWidget(), w.date);
     QTest::qWait(200);
     QCOMPARE(boxes, QStringList{Refused});
     QCOMPARE(QApplication::focusWidget(), w.date);

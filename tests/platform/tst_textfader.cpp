@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "TextFader.h"
+#include "TryWait.h"
 
 namespace {
 
@@ -253,9 +254,9 @@ void TestTextFader::timerRunsTheCycle()
     QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
     fader.SetActive(true);
     // While shown, the first tick comes at once and the cycle goes on.
-    QTRY_COMPARE_WITH_TIMEOUT(fader.CurrentIndex(), 0, 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(fader.Progress(), 100, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(fader.CurrentIndex(), 1, 5000);
+    TRY_COMPARE_WITH_TIMEOUT(fader.CurrentIndex(), 0, 1000);
+    TRY_COMPARE_WITH_TIMEOUT(fader.Progress(), 100, 5000);
+    TRY_COMPARE_WITH_TIMEOUT(fader.CurrentIndex(), 1, 5000);
     QCOMPARE(fader.PreviousText(), QStringLiteral("Premier"));
 }
 
@@ -289,7 +290,7 @@ void TestTextFader::repaintsOnlyItsArea()
     beneath->installEventFilter(&log);
     scene.fader->installEventFilter(&log);
     scene.fader->SetActive(true);
-    QTRY_VERIFY_WITH_TIMEOUT(scene.fader->CurrentIndex() == 0 && scene.fader->Progress() >= 12, 2000);
+    TRY_VERIFY_WITH_TIMEOUT(scene.fader->CurrentIndex() == 0 && scene.fader->Progress() >= 12, 2000);
     QVERIFY(!log.painted.isEmpty());
     QCOMPARE(log.painted.united(FaderPlace), QRegion(FaderPlace));
 }
@@ -443,7 +444,7 @@ void TestTextFader::recapturesWhenBeneathChanges()
 
     beneath->a = QColor(0, 90, 0);
     beneath->update();
-    QTRY_COMPARE(QColor(scene.fader->ComposeFrame().pixel(0, 0)), QColor(0, 90, 0));
+    TRY_COMPARE(QColor(scene.fader->ComposeFrame().pixel(0, 0)), QColor(0, 90, 0));
 
     // The fader's own repaints keep showing the new background.
     tick(*scene.fader, 25);

@@ -9,6 +9,7 @@
 #include "Announcer.h"
 #include "BuildSettings.h"
 #include "ProgramFixture.h"
+#include "TryWait.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ void TestAccessibility::announcements()
         // With the focus the box says its item alone.
         Form1->activateWindow();
         Form1->ComboBox1->setFocus();
-        QTRY_VERIFY(Form1->ComboBox1->hasFocus());
+        TRY_VERIFY(Form1->ComboBox1->hasFocus());
         QTest::keyClick(Form1->ComboBox1, Qt::Key_Down);
     } else {
         for (int i = 0; i < presses; ++i)
@@ -346,7 +347,7 @@ void TestAccessibility::pressAction()
     action->doAction(QAccessibleActionInterface::pressAction());
     // Queued: nothing has run when the call returns.
     QCOMPARE(Form1->Edit13->Text(), QStringLiteral("marque"));
-    QTRY_COMPARE(Form1->Edit13->Text(), total);
+    TRY_COMPARE(Form1->Edit13->Text(), total);
     QTest::qWait(20);
     QCOMPARE(errors_, errors);
     QCOMPARE(questions_, questions);
@@ -359,15 +360,15 @@ void TestAccessibility::pressUnderModalBoxDoesNothing()
     QDialog box(Form1);
     box.setModal(true);
     box.show();
-    QTRY_VERIFY(QApplication::activeModalWidget() == &box);
+    TRY_VERIFY(QApplication::activeModalWidget() == &box);
     of(Form1->Image3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     of(Form1->AsUrlLabel2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTest::qWait(50);
     QCOMPARE(Form1->EditNOM->Text(), QStringLiteral("BELAMI"));
     box.close();
-    QTRY_VERIFY(!QApplication::activeModalWidget());
+    TRY_VERIFY(!QApplication::activeModalWidget());
     of(Form1->Image3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_COMPARE(Form1->EditNOM->Text(), QString());
+    TRY_COMPARE(Form1->EditNOM->Text(), QString());
 }
 
 // A client reads the results but cannot write them; it writes an entry field.
@@ -422,7 +423,7 @@ void TestAccessibility::fadingLineReadsItsLine()
     QVERIFY(QTest::qWaitForWindowExposed(ProposForm));
     const QString first = fader->CurrentText();
     QCOMPARE(line->text(QAccessible::Name), first);
-    QTRY_VERIFY_WITH_TIMEOUT(fader->CurrentText() != first, 5000);
+    TRY_VERIFY_WITH_TIMEOUT(fader->CurrentText() != first, 5000);
     QCOMPARE(line->text(QAccessible::Name), fader->CurrentText());
     ProposForm->hide();
 }

@@ -18,6 +18,7 @@
 #include "Principal.h"
 #include "Propos.h"
 #include "ProgramFixture.h"
+#include "TryWait.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void TestBadInput::init()
 {
     // The offscreen platform leaves no window active after a popup menu.
     Form1->activateWindow();
-    QTRY_VERIFY(Form1->isActiveWindow());
+    TRY_VERIFY(Form1->isActiveWindow());
     // No field holds the focus with an unfinished entry from a row before.
     Form1->Button1->setFocus();
     Form1->ComboBox1->SetItemIndex(1);

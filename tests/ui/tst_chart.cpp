@@ -12,6 +12,7 @@
 #include "Fonts.h"
 #include "Impression.h"
 #include "Principal.h"
+#include "TryWait.h"
 
 namespace {
 
@@ -505,13 +506,13 @@ void TestChart::seriesChangeRepaint()
     computed(series, before);
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
-    QTRY_VERIFY(chart.paints > 0);
+    TRY_VERIFY(chart.paints > 0);
     QImage screen = chart.grab().toImage();
 
     chart.paints = 0;
     chart.painted = QRegion();
     computed(series, after);
-    QTRY_VERIFY(chart.paints > 0);
+    TRY_VERIFY(chart.paints > 0);
     QCoreApplication::processEvents();
     QCOMPARE(chart.paints, 1);
     const QRegion repainted = chart.painted;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "ProgramFixture.h"
+#include "TryWait.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void TestPixels::initTestCase()
 {
     QVERIFY(StartProgram(errors_, questions_, answer_));
     Form1->EditEXAMEN->SetText(ExamDate);
-    QTRY_VERIFY(QuickReportImage != nullptr);
+    TRY_VERIFY(QuickReportImage != nullptr);
 }
 
 void TestPixels::unchanged_data()

@@ -18,6 +18,7 @@
 #include "Principal.h"
 #include "Propos.h"
 #include "ProgramFixture.h"
+#include "TryWait.h"
 
 class TestPrincipal : public QObject {
     Q_OBJECT
@@ -123,7 +124,7 @@ void TestPrincipal::nouveau()
     QCOMPARE(QuickReportImage->Series1->Count(), 0);
     QCOMPARE(Form1->EditEXAMEN->Text(), exam);
     QCOMPARE(Form1->Edit15->Text(), lean);
-    QTRY_VERIFY(Form1->EditNOM->hasFocus());
+    TRY_VERIFY(Form1->EditNOM->hasFocus());
 }
 
 void TestPrincipal::nouveauThenCalculer()
@@ -178,10 +179,10 @@ void TestPrincipal::modalBoxDoesNotRecompute()
         box.setModal(true);
         box.show();
         box.activateWindow();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), box.windowHandle());
+        TRY_COMPARE(QGuiApplication::focusWindow(), box.windowHandle());
     }
     Form1->activateWindow();
-    QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+    TRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
     QTest::qWait(50);
     QCOMPARE(Form1->Edit13->Text(), QStringLiteral("marque"));
 }
@@ -192,8 +193,8 @@ void TestPrincipal::popupsDoNotRecompute()
 {
     markForRecompute();
     Form1->ComboBox1->showPopup();
-    QTRY_VERIFY(QApplication::activePopupWidget());
-    QTRY_VERIFY(QGuiApplication::focusWindow() != Form1->windowHandle());
+    TRY_VERIFY(QApplication::activePopupWidget());
+    TRY_VERIFY(QGuiApplication::focusWindow() != Form1->windowHandle());
     // Its two items, 13 pixels high each.
     QAbstractItemView *list = Form1->ComboBox1->view();
     QCOMPARE(list->model()->rowCount(), 2);
@@ -204,17 +205,17 @@ void TestPrincipal::popupsDoNotRecompute()
     QVERIFY2(list->window()->geometry().top() >= boxBottom,
              qPrintable(QStringLiteral("list at %1, box ends at %2").arg(list->window()->geometry().top()).arg(boxBottom)));
     Form1->ComboBox1->hidePopup();
-    QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+    TRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
 
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), Form1->EditPRENOM->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(Form1->EditPRENOM, &menu);
-    QTRY_VERIFY(QApplication::activePopupWidget());
+    TRY_VERIFY(QApplication::activePopupWidget());
     QApplication::activePopupWidget()->close();
-    QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+    TRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
     QTest::qWait(50);
     QCOMPARE(Form1->Edit13->Text(), QStringLiteral("marque"));
     Form1->activateWindow();
-    QTRY_VERIFY(Form1->isActiveWindow());
+    TRY_VERIFY(Form1->isActiveWindow());
 }
 
 void TestPrincipal::emptySkinfoldShowsErrorAndKeepsFields()
@@ -321,7 +322,7 @@ void TestPrincipal::rightClick()
     } else {
         QVERIFY(questions_.isEmpty());
         // The field opened its own edit menu instead; close it.
-        QTRY_VERIFY(QApplication::activePopupWidget());
+        TRY_VERIFY(QApplication::activePopupWidget());
         QApplication::activePopupWidget()->close();
     }
 }

@@ -11,6 +11,7 @@
 #include "BuildSettings.h"
 #include "Forms.h"
 #include "Propos.h"
+#include "TryWait.h"
 
 namespace {
 
@@ -226,14 +227,14 @@ void TestPropos::hoverChangesTheLinkLook()
     QVERIFY(showModalWhile([&] {
         const QString address = link->Caption();
         QTest::mouseMove(boxWindow(), centreOf(link));
-        QTRY_VERIFY(link->Hovered());
+        TRY_VERIFY(link->Hovered());
         QCOMPARE(link->FontColor(), TColor(8454143));
         QVERIFY(link->Font().underline());
         QCOMPARE(link->Caption(), address);
         QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
 
         QTest::mouseMove(boxWindow(), QPoint(20, 120));
-        QTRY_VERIFY(!link->Hovered());
+        TRY_VERIFY(!link->Hovered());
         QCOMPARE(link->FontColor(), clWhite);
         QVERIFY(!link->Font().underline());
         QCOMPARE(link->Caption(), address);
@@ -304,7 +305,7 @@ void TestPropos::keyboardOpensTheLinks()
         QCOMPARE(ProposForm->focusWidget(), mail);
         key(Qt::Key_Space);
         key(Qt::Key_Enter, Qt::KeypadModifier);
-        QTRY_COMPARE(requests, (QList<QUrl>{webUrl, mailUrl, mailUrl}));
+        TRY_COMPARE(requests, (QList<QUrl>{webUrl, mailUrl, mailUrl}));
         QVERIFY2(ProposForm->isVisible(), "the box closed on a link");
         ProposForm->Close();
     }));
