@@ -73,11 +73,14 @@ QStringList wordsIn(const QVector<Word> &words, const QRectF &bandBox)
     return inside;
 }
 
-// The page as pdftotext reads it, without the creation time.
+// The page as pdftotext reads it, its dates (written as 2027-01-02T00:11:22Z,
+// whatever entry holds one: Qt 6.4 writes CreationDate, Qt 6.8 ModDate too)
+// read as dates alone, not as the time they name.
 QString pageText(const QString &pdf)
 {
-    static const QRegularExpression created(QStringLiteral("<meta name=\"CreationDate\"[^>]*>"));
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}).remove(created);
+    static const QRegularExpression date(QStringLiteral("content=\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[^\"]*\""));
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")})
+        .replace(date, QStringLiteral("content=\"(a date)\""));
 }
 
 QImage renderPage(const QString &pdf, const QString &prefix)
