@@ -27,7 +27,7 @@ const QString DateError =
     QStringLiteral("Valeur d'entrée incorrecte. Utiliser Echap pour abandonner les modifications.");
 
 // Pastes the text into the field the way a user does: the field's own
-// context menu, its "paste" entry clicked.
+// context menu, its "paste" entry chosen.
 bool pasteThroughMenu(QLineEdit *field, const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
@@ -48,7 +48,17 @@ bool pasteThroughMenu(QLineEdit *field, const QString &text)
         menu->close();
         return false;
     }
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+    // Chosen with the arrow keys and Return. A click would do on an X server,
+    // but Qt 6.8's offscreen platform never exposes the menu's window and
+    // takes a press on it for one outside, which closes the menu (Qt 6.4's
+    // delivers it); the keys go through the menu's own handling on both.
+    for (int step = 0; step < menu->actions().size() && menu->activeAction() != paste; ++step)
+        QTest::keyClick(menu, Qt::Key_Down);
+    if (menu->activeAction() != paste) {
+        menu->close();
+        return false;
+    }
+    QTest::keyClick(menu, Qt::Key_Return);
     return !QApplication::activePopupWidget();
 }
 
