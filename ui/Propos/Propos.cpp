@@ -69,13 +69,17 @@ struct LinkRow {
 const LinkRow MailLink = {&TProposForm::AsUrlLabel2, 133, 176, 200, 18, tlCenter};
 const LinkRow WebLink = {&TProposForm::AsUrlLabel3, 141, 198, 206, 18, tlTop};
 
-// The product's name in relief over the logo.
+// The product's name in relief over the logo. The box is one row taller
+// than designed (77): with FreeType 2.13 and Qt 6.8 the faint lowest row of
+// the Q's tail and its shadow falls on row 77, one below where FreeType 2.12
+// and Qt 6.4 put it; the label draws nothing but its text, so the row more
+// changes nothing where the ink ends higher.
 struct TitleRow {
     int left, top, width, height;
     int pixels;
     int shadowSize;
 };
-constexpr TitleRow Title = {46, 8, 309, 77, 64, 3};
+constexpr TitleRow Title = {46, 8, 309, 78, 64, 3};
 
 } // namespace
 
