@@ -57,3 +57,26 @@ start_private_xvfb() { # WIDTHxHEIGHTxDEPTH
     [ -n "$n" ] || { echo "Xvfb did not start" >&2; exit 1; }
     export DISPLAY=":$n"
 }
+
+# Prints the address of the Debian archive this machine's apt sources name
+# for its own release (one-line lists or deb822 .sources), the security
+# archive aside; http://deb.debian.org/debian when none does.
+debian_mirror() {
+    local codename file uri=""
+    codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        uri="$(awk -v suite="$codename" '
+            function found() { if (uris != "" && suites != "") { print uris; done = 1; exit } uris = ""; suites = "" }
+            /^deb[ \t]/ { i = 2; if ($i ~ /^\[/) while ($i !~ /\]$/) i++
+                          if ($i ~ /\]$/ && $2 ~ /^\[/) i++
+                          if ($(i + 1) == suite) { print $i; done = 1; exit } }
+            /^URIs:/    { uris = $2 }
+            /^Suites:/  { for (i = 2; i <= NF; i++) if ($i == suite) suites = suite }
+            /^[ \t]*$/  { found() }
+            END         { if (!done) found() }
+        ' "$file")"
+        [ -n "$uri" ] && break
+    done
+    echo "${uri:-http://deb.debian.org/debian}"
+}
