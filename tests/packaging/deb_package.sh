@@ -72,9 +72,14 @@ depends_on() { grep -q "^$1\( \|$\)" <<<"$DEPENDS"; }
 lacks() { ! depends_on "$1"; }
 check "the version is the project's ($VERSION)" test "$(field Version)" = "$VERSION"
 check "no dependency on cups-client (no lp, no lpstat is run)" lacks cups-client
-check "depends on libcups2" depends_on libcups2
-for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libfontconfig1; do
-    check "the library scan found $library" depends_on "$library"
+# The packages that hold the linked libraries on this release (libcups2 on
+# Debian 12, libcups2t64 on Debian 13): the scan must have named each.
+MULTIARCH="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+owner() { dpkg -S "*/$MULTIARCH/$1" 2>/dev/null | head -1 | cut -d: -f1; }
+for library in libcups.so.2 libc.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libfontconfig.so.1; do
+    package="$(owner "$library")"
+    check "$library is a package's here ($package)" test -n "$package"
+    check "the library scan found $package, which holds $library" depends_on "$package"
 done
 
 ROOT="$E2E_TMP/root"
@@ -82,11 +87,17 @@ dpkg-deb -x "$DEB" "$ROOT"
 PROGRAM="$ROOT/usr/bin/quobelin"
 check "program installed" test -x "$PROGRAM"
 # Qt's private interface holds between builds of one Qt release only: the
-# package is pinned to that release exactly as long as it uses it.
+# package is pinned to that release exactly as long as it uses it, by the
+# name and version Qt's core package gives its private interface on this
+# release (qt6-base-abi (= 6.4.2) on Debian 12, qt6-base-private-abi
+# (= 6.8.2) on Debian 13).
+PIN="$(dpkg-query -W -f '${Provides}' "$(owner libQt6Core.so.6)" | tr ',' '\n' | sed 's/^ *//' |
+    grep -E '^qt6-base(-private)?-abi \(= [^)]*\)$' || true)"
+check "Qt's core package names its private interface's version ($PIN)" test -n "$PIN"
 if objdump -T "$PROGRAM" | grep 'Qt_6_PRIVATE_API' >/dev/null; then
-    check "uses Qt's private interface, so pinned to its Qt release" depends_on "qt6-base-abi (= [^)]*)"
+    check "uses Qt's private interface, so pinned to its Qt release: $PIN" grep -qxF "$PIN" <<<"$DEPENDS"
 else
-    check "uses no private Qt interface, so not pinned to a Qt release" lacks qt6-base-abi
+    check "uses no private Qt interface, so not pinned to a Qt release" lacks "${PIN%% *}"
 fi
 check "no RPATH in the installed program" test -z "$(readelf -d "$PROGRAM" | grep -E 'RPATH|RUNPATH')"
 check "French manual page installed, compressed" zgrep -q '^\.SH NOM' "$ROOT/usr/share/man/man1/quobelin.1.gz"
