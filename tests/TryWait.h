@@ -24,3 +24,15 @@
         QCOMPARE(expr, expected);                                                                 \
     } while (false)
 #define TRY_COMPARE(expr, expected) TRY_COMPARE_WITH_TIMEOUT(expr, expected, 5000)
+
+// QtTest's own are not used, so that a use fails to compile on every
+// release, not only where it warns. Every test includes this header first
+// (tests/CMakeLists.txt).
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY_WITH_TIMEOUT
+#undef QTRY_VERIFY2
+#undef QTRY_VERIFY2_WITH_TIMEOUT
+#undef QTRY_COMPARE
+#undef QTRY_COMPARE_WITH_TIMEOUT
+#pragma GCC poison QTRY_VERIFY QTRY_VERIFY_WITH_TIMEOUT QTRY_VERIFY2 QTRY_VERIFY2_WITH_TIMEOUT
+#pragma GCC poison QTRY_COMPARE QTRY_COMPARE_WITH_TIMEOUT

@@ -294,7 +294,7 @@ void TestAsUrlLabel::desktopOpener()
         qputenv("BROWSER", browser);
     QCOMPARE(result, handed);
     // The opener's process goes once its end has been handled.
-    QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess *>().isEmpty());
+    TRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess *>().isEmpty());
     Application->ErrorBox = nullptr;
     QCOMPARE(shown, error.isEmpty() ? QStringList() : QStringList{error.arg(address)});
 }

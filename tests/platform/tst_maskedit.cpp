@@ -507,7 +507,7 @@ void TestMaskEdit::afterRefusedPress()
         QVERIFY(!menuOpens(w.after));
     if (released)
         QTest::mouseRelease(w.after, button, {}, QPoint(5, 5));
-    QTRY_COMPARE(w.errors, QStringList{Refused});
+    TRY_COMPARE(w.errors, QStringList{Refused});
     QTest::keyClick(w.date, Qt::Key_Escape);
     QCOMPARE(w.date->Text(), QStringLiteral("23/04/1982"));
 
@@ -561,7 +561,7 @@ void TestMaskEdit::wheelOverList()
     // fires after it.
     bool handled = false;
     QTimer::singleShot(0, [&handled] { handled = true; });
-    QTRY_VERIFY(handled);
+    TRY_VERIFY(handled);
     QCOMPARE(w.list->ItemIndex(), index);
     QCOMPARE(QApplication::focusWidget(), focused);
     QCOMPARE(w.date->Text(), text);
