@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Dialogs.h"
 
-#include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "Forms.h"
 
@@ -56,110 +59,140 @@ int MessageDlg(const QString &text, TMsgDlgType type, int)
 
 namespace {
 
-// Qt's save dialog, taking the name typed as one name: Qt's own reads the
-// quotes in it as a list of names ("a" "b"). A name that is a folder, or a
-// link to one, opens that folder with the proposed name; a name that is
-// taken is replaced only once the user agrees.
-class SaveDialog : public QFileDialog {
+// Whether the permission bits keep the user from writing to the file, as
+// they apply to the user (the administrator's power to write anyway aside).
+bool readOnlyFor(const struct stat &file)
+{
+    if (file.st_uid == ::geteuid())
+        return !(file.st_mode & S_IWUSR);
+    bool inGroup = file.st_gid == ::getegid();
+    if (!inGroup) {
+        const int count = ::getgroups(0, nullptr);
+        std::vector<gid_t> groups(count > 0 ? std::size_t(count) : 0);
+        if (count > 0 && ::getgroups(count, groups.data()) == count)
+            inGroup = std::find(groups.begin(), groups.end(), file.st_gid) != groups.end();
+    }
+    return !(file.st_mode & (inGroup ? S_IWGRP : S_IWOTH));
+}
+
+// Qt's save dialog as it is, given the window it belongs to once Qt has
+// placed it (GiveOwner). Without Q_OBJECT of its own it is still a
+// QFileDialog to Qt, which then uses the desktop's own dialog where it has
+// one.
+class OwnedFileDialog : public QFileDialog {
 public:
-    SaveDialog(const QString &title, const QString &folder, const QString &fileName, const QString &filter,
-               const QString &suffix)
-        : QFileDialog(nullptr, title, folder, filter), fileName_(fileName), suffix_(suffix)
-    {
-        setAcceptMode(QFileDialog::AcceptSave);
-        setFileMode(QFileDialog::AnyFile);
-        setDefaultSuffix(suffix);
-        setWindowModality(Qt::ApplicationModal);
-        // Opened in the folder, the name typed in: a name that is a folder
-        // would otherwise open it, the name left empty.
-        selectFile(fileName);
-    }
-
-    QString Chosen() const { return chosen_; }
-
-    void accept() override
-    {
-        if (!nameEdit_ || !nameEdit_->isVisible()) {
-            QFileDialog::accept();
-            if (result() == QDialog::Accepted && !selectedFiles().isEmpty())
-                chosen_ = selectedFiles().first();
-            return;
-        }
-        const QString typed = nameEdit_->text();
-        if (typed.isEmpty())
-            return;
-        QString path = typed;
-        if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
-            path = QDir::homePath() + path.mid(1);
-        path = directory().absoluteFilePath(path);
-        if (openIfFolder(path))
-            return;
-        const QString ending = QLatin1Char('.') + suffix_;
-        if (!path.endsWith(ending, Qt::CaseInsensitive)) {
-            path += ending;
-            if (openIfFolder(path))
-                return;
-        }
-        const QFileInfo info(path);
-        if (info.exists() || info.isSymLink()) {
-            // Qt's own question, in the user's language: the text its
-            // dialog asks with, looked up in its translations.
-            const QString question =
-                QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
-                    .arg(info.fileName());
-            QMessageBox box(QMessageBox::Warning, windowTitle(), BreakableText(question),
-                            QMessageBox::Yes | QMessageBox::No, this);
-            box.setDefaultButton(QMessageBox::No);
-            if (ExecModal(box) != QMessageBox::Yes)
-                return;
-        }
-        chosen_ = path;
-        QDialog::accept();
-    }
+    using QFileDialog::QFileDialog;
 
 protected:
     void showEvent(QShowEvent *event) override
     {
         QFileDialog::showEvent(event);
         GiveOwner(*this);
-        if (nameEdit_)
-            return;
-        // The name field and the button of Qt's dialog, by the names its
-        // form gives them; the native dialogs of some desktops have none.
-        nameEdit_ = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
-            saveButton_ = buttons->button(QDialogButtonBox::Save);
-        // Qt disables the button when its reading of the quotes finds no
-        // name (a name ending in a quote); after it, any name may be saved.
-        if (nameEdit_ && saveButton_)
-            connect(nameEdit_, &QLineEdit::textChanged, saveButton_,
-                    [this](const QString &text) { saveButton_->setEnabled(!text.isEmpty()); });
     }
-
-private:
-    bool openIfFolder(const QString &path)
-    {
-        if (!QFileInfo(path).isDir())
-            return false;
-        setDirectory(path);
-        nameEdit_->setText(fileName_);
-        return true;
-    }
-
-    QString fileName_, suffix_, chosen_;
-    QLineEdit *nameEdit_ = nullptr;
-    QPushButton *saveButton_ = nullptr;
 };
 
 } // namespace
 
-QString PromptForFileName(const QString &title, const QString &folder, const QString &fileName,
-                          const QString &filter, const QString &suffix)
+TSaveDialog::TSaveDialog(const QString &title, const QString &folder, const QString &fileName, const QString &filter,
+                         const QString &suffix)
+    : title_(title), filter_(filter), suffix_(suffix), proposed_(fileName), folder_(folder),
+      name_(fileName)
+{
+}
+
+TSaveDialog::~TSaveDialog() = default;
+
+// What the dialog returns, through Qt's public interface alone, so that the
+// desktop's own dialog serves where Qt has one: the replace question is
+// ours, asked once the suffix is on the name.
+QString TSaveDialog::choose()
 {
     if (PromptForFileNameHook)
-        return PromptForFileNameHook(folder, fileName);
-    SaveDialog dialog(title, folder, fileName, filter, suffix);
-    if (ExecModal(dialog) != QDialog::Accepted)
+        return PromptForFileNameHook(folder_, name_);
+    if (!dialog_) {
+        dialog_ = std::make_unique<OwnedFileDialog>(nullptr, title_, folder_, filter_);
+        dialog_->setAcceptMode(QFileDialog::AcceptSave);
+        dialog_->setFileMode(QFileDialog::AnyFile);
+        dialog_->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        // The name it opened with named a folder, or a link to one, which
+        // the dialog has opened: the name proposed goes in (the GTK dialog
+        // leaves the field empty).
+        QObject::connect(dialog_.get(), &QFileDialog::directoryEntered, dialog_.get(),
+                         [this](const QString &entered) {
+                             const QFileInfo offered(offered_);
+                             if (restoring_ || !offered.isDir()
+                                 || QFileInfo(entered).canonicalFilePath() != offered.canonicalFilePath())
+                                 return;
+                             restoring_ = true;
+                             dialog_->selectFile(QDir(entered).filePath(proposed_));
+                             restoring_ = false;
+                         });
+    }
+    offered_ = QDir(folder_).filePath(name_);
+    dialog_->setDirectory(folder_);
+    dialog_->selectFile(offered_);
+    if (ExecModal(*dialog_) != QDialog::Accepted)
         return QString();
-    return dialog.Chosen();
+    const QStringList chosen = dialog_->selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+bool TSaveDialog::mayReplace(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat link {};
+    if (::lstat(native.constData(), &link) != 0)
+        return true; // nothing there
+    TTakenName taken;
+    taken.Path = path;
+    struct stat file {};
+    taken.Exists = ::stat(native.constData(), &file) == 0;
+    if (S_ISLNK(link.st_mode)) {
+        taken.Target = QFileInfo(path).symLinkTarget();
+        // A link that leads nowhere: the file it names is written, and
+        // nothing is replaced.
+        if (!taken.Exists)
+            return true;
+    }
+    taken.ReadOnly = readOnlyFor(file);
+    const QString question = ReplaceQuestion ? ReplaceQuestion(taken) : QString();
+    if (question.isEmpty())
+        return true;
+    if (MessageDlgHook)
+        return MessageDlgHook(question) == mrYes;
+    // The dialog has closed: the question belongs to the window the dialog
+    // belonged to.
+    TMessageBox box(QMessageBox::Warning, title_, BreakableText(question));
+    QPushButton *yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.setWindowModality(Qt::ApplicationModal);
+    ExecModal(box);
+    return box.clickedButton() == yes;
+}
+
+QString TSaveDialog::Execute()
+{
+    const QString ending = QLatin1Char('.') + suffix_;
+    for (;;) {
+        QString path = choose();
+        if (path.isEmpty())
+            return QString();
+        path = QFileInfo(path).absoluteFilePath();
+        // The name as chosen, for the next time the dialog opens.
+        folder_ = QFileInfo(path).absolutePath();
+        name_ = QFileInfo(path).fileName();
+        if (!path.endsWith(ending, Qt::CaseInsensitive) && !QFileInfo(path).isDir())
+            path += ending;
+        // A folder, or a link to one: opened, with the name proposed.
+        if (QFileInfo(path).isDir()) {
+            folder_ = path;
+            name_ = proposed_;
+            continue;
+        }
+        if (mayReplace(path))
+            return path;
+    }
 }

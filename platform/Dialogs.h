@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QFileDialog;
 
 enum TMsgDlgType { mtConfirmation, mtInformation };
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
@@ -21,16 +24,50 @@ int MessageDlg(const QString &text, TMsgDlgType type, int helpContext = 0);
 // text and returns the result.
 extern std::function<int(const QString &text)> MessageDlgHook;
 
-// Asks where to save a file: the dialog opens in the folder with the name
-// proposed and shows the files the filter names ("Documents PDF (*.pdf)").
-// What the user types is one name (or a path), whatever characters it
-// holds; the suffix is added when it does not end with it; the name of a
-// folder, or of a link to one, opens that folder with the proposed name; a
-// file that exists is replaced once the user agrees. Returns the chosen
-// path, empty when the user cancels.
-QString PromptForFileName(const QString &title, const QString &folder, const QString &fileName,
-                          const QString &filter, const QString &suffix);
+// A name chosen in the save dialog that a file, or a link, already holds.
+struct TTakenName {
+    QString Path;   // the name chosen
+    QString Target; // a link: the file it leads to (which may not exist); empty otherwise
+    bool Exists = true; // the file (a link's target) is there
+    bool ReadOnly = false; // its permission bits keep the user from writing to it
+};
 
-// Replaceable for tests: chooses instead of the user. It gets the folder and
-// the name proposed and returns the path, or nothing to cancel.
+// Asks where to save a file, through Qt's save dialog (or the desktop's own,
+// which Qt chooses): it opens in the folder with the name proposed and shows
+// the files the filter names ("Documents PDF (*.pdf)"). The suffix is added
+// to a name that does not end with it; a folder's name, or a link to one,
+// opens that folder with the name proposed; a name that a file holds is
+// taken once the user agrees to replace it (a link leads to the file it
+// names, which is the one replaced), and a link that leads nowhere is taken
+// without asking: the file it names is written. Each time it runs again
+// after the first (after "Non", or after an error the caller showed) it
+// opens with the name last chosen.
+class TSaveDialog {
+public:
+    TSaveDialog(const QString &title, const QString &folder, const QString &fileName, const QString &filter,
+                const QString &suffix);
+    ~TSaveDialog();
+
+    // The question whether to replace what holds the name; the answer
+    // "&Oui" takes the name, "&Non" (the default, and Escape) opens the
+    // dialog again.
+    std::function<QString(const TTakenName &taken)> ReplaceQuestion;
+
+    // Returns the path chosen, empty when the user cancels.
+    QString Execute();
+
+private:
+    QString choose();
+    bool mayReplace(const QString &path);
+
+    QString title_, filter_, suffix_, proposed_;
+    QString folder_, name_; // where and with what name it opens next
+    QString offered_;       // the path it opened with
+    bool restoring_ = false;
+    std::unique_ptr<QFileDialog> dialog_;
+};
+
+// Replaceable for tests: chooses instead of the user, as the dialog would
+// return it. It gets the folder and the name the dialog opens with and
+// returns a path, or nothing to cancel.
 extern std::function<QString(const QString &folder, const QString &fileName)> PromptForFileNameHook;

@@ -2,21 +2,14 @@
 #include "QuickRpt.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRandomGenerator>
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Forms.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -31,89 +24,6 @@ constexpr Paper Papers[] = {{QPageSize::A4, "iso_a4_210x297mm"}};
 // The paper sources, in the order of TQRBin, by their printer names.
 constexpr const char *PaperSources[] = {"auto"};
 
-
-// A file name beside the target for the document while it is written: of
-// a fixed length, so that a target whose name is as long as the system
-// takes still has one; hidden, in case the program is stopped meanwhile.
-QByteArray temporaryBeside(const QByteArray &target)
-{
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
-    return folder + ".quobelin-"
-           + QByteArray::number(QRandomGenerator::global()->generate() | 0x80000000u, 36) + ".tmp";
-}
-
-// Gives the new file the owner, group and permission bits of the one it
-// replaces, as far as the user may set them: bits meant for a group are
-// kept only with that group.
-void keepAccess(int fd, const struct stat &old)
-{
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-        (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    mode_t mode = old.st_mode & 0777;
-    struct stat now {};
-    if (::fstat(fd, &now) != 0 || now.st_gid != old.st_gid)
-        mode &= static_cast<mode_t>(~0070);
-    (void)!::fchmod(fd, mode);
-}
-
-// Writes the bytes to a new file beside the target, then puts it in the
-// target's place in one step: the target is the whole document or stays as
-// it was. A file it replaces keeps who may read it; a new one gets the
-// user's usual permissions (those the process' umask leaves). Returns 0, or
-// the system's error.
-int writeWhole(const QByteArray &target, const QByteArray &bytes)
-{
-    struct stat old {};
-    const bool replacing = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = temporaryBeside(target);
-        // Readable by the user alone while it is written over a file that
-        // may be private.
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (fd < 0)
-        return EEXIST;
-    int error = 0;
-    const char *data = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0 && error == 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0) {
-            error = errno;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (error == 0 && replacing)
-        keepAccess(fd, old);
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && std::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        return error;
-    }
-    // The new name on the disk too.
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -203,7 +113,7 @@ TQuickRep::TPrintOutcome TQuickRep::Print(QByteArray drawn)
     return outcome;
 }
 
-void TQuickRep::SavePdf(const QString &path) const
+TWholeFile TQuickRep::SavePdf(const QString &path) const
 {
     EPrinter failure(EPrinter::NotSaved);
     failure.Path = path;
@@ -212,11 +122,11 @@ void TQuickRep::SavePdf(const QString &path) const
         failure.Kind = EPrinter::PageNotProduced;
         throw failure;
     }
-    // A link to a file: the file it names is replaced, the link stays.
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
-    if (const int error = writeWhole(QFile::encodeName(target), document)) {
+    TWholeFile saved;
+    if (const int error = WriteWholeFile(path, document, saved)) {
         failure.Errno = error;
+        failure.Written = saved.Written;
         throw failure;
     }
+    return saved;
 }

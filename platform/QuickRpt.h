@@ -17,6 +17,7 @@
 #include "QRPrintable.h"
 #include "QRTextLayout.h"
 #include "Spooler.h"
+#include "WholeFile.h"
 
 class QPainter;
 
@@ -74,10 +75,11 @@ public:
     bool Printing() const { return printing_; }
 
     // Writes the page the printer would get into a PDF file, whole or not
-    // at all; a file it replaces keeps its permissions, a link to a file
-    // stays and the file it names is replaced. Throws EPrinter with the
+    // at all, as WriteWholeFile does: a link stays and the file it names is
+    // written; a file it replaces keeps who may read it. Says which file it
+    // wrote and whether the group could be kept. Throws EPrinter with the
     // reason when it cannot.
-    void SavePdf(const QString &path) const;
+    TWholeFile SavePdf(const QString &path) const;
 
     // Hands the pages to the printing system, within its time limit.
     TSpooler Spooler;

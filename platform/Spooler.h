@@ -33,6 +33,7 @@ public:
     QString Detail;          // the spooler's or the printer's own words
     QStringList Reasons;     // the printer's state reasons (CUPS keywords)
     QString Path;            // NotSaved: the file
+    QString Written;         // NotSaved: the file it was to write (where a link there leads)
     int Errno = 0;           // NotSaved: the system's error
 };
 

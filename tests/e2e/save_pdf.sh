@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The sheet saved as a PDF file through the real save dialog, with Ctrl+S,
-# a printer installed (run under cups.sh): the name proposed for each
-# surname, a private file replaced, a link to a folder at the proposed
-# name, a name typed with quotes, a long name in an error box; the results
-# computed first; nothing sent to the spooler.
+# a printer installed (run under cups.sh):
+#
+#   save_pdf.sh qt|gtk
+#
+# with Qt's own dialog, or with the GTK dialog that Qt's GTK platform theme
+# gives on a GNOME desktop. The name proposed for each surname, files
+# replaced (a private one, a group's, a read-only one, which the question
+# names), "Non" and the dialog again with the name, links to a folder and
+# to nowhere, a name typed with quotes, a long name in an error box and the
+# dialog again after it; the results computed first; nothing sent to the
+# spooler.
 source "$E2E_DIR/lib.sh"
 [ -n "${QUOBELIN_CUPS_CAPTURE:-}" ] || fail "run under cups.sh"
+KIND="${1:?qt or gtk}"
 
 export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config"
+case "$KIND" in
+qt) ;;
+gtk)
+    [ "$(dpkg-query -W -f='${db:Status-Status}' qt6-gtk-platformtheme 2>/dev/null)" = installed ] ||
+        fail "qt6-gtk-platformtheme is not installed"
+    # A GNOME desktop as Qt tells it; the GTK dialog keeps its settings in
+    # memory, with no settings service to reach.
+    export XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=memory
+    ;;
+*) fail "unknown dialog '$KIND'" ;;
+esac
 DOCS="$HOME/Documents"
 mkdir -p "$DOCS" "$XDG_CONFIG_HOME"
 DIALOG="Enregistrer la fiche en PDF"
@@ -32,17 +51,36 @@ set_surname() { # text
     e2e_key "$W" ctrl+v
 }
 
+# The GTK dialog's window carries GTK's own properties; Qt's does not.
+gtk_window() { xprop -id "$1" _GTK_THEME_VARIANT 2>/dev/null | grep -q '^_GTK_THEME_VARIANT('; }
+qt_window() { ! gtk_window "$1"; }
+
 # Ctrl+S, then the save dialog; prints its window id.
 open_dialog() {
     e2e_key "$W" ctrl+s
     e2e_wait_window "$DIALOG"
 }
 
-# The window of the title other than the one given: the box a dialog opens.
-other_window() { # title id
+# The window of the dialog's title other than the dialog: the replace
+# question, asked while the dialog is closed.
+question_of() { # dialog id
     local id
-    for id in $(quobelin_windows "$1"); do [ "$id" != "$2" ] && { echo "$id"; return 0; }; done
+    for id in $(quobelin_windows "$DIALOG"); do [ "$id" != "$1" ] && { echo "$id"; return 0; }; done
     return 1
+}
+wait_question() { # dialog id
+    e2e_wait_until "the question whether to replace it" question_of "$1" >/dev/null
+    question_of "$1"
+}
+# Answers the question; with "Non" the dialog is shown again (its id is
+# printed).
+answer_question() { # dialog-id alt+o|alt+n
+    local q
+    q="$(wait_question "$1")"
+    e2e_key "$q" "$2"
+    e2e_wait_until "the question answered" bash -c "! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx '$q'"
+    [ "$2" = alt+n ] && e2e_wait_window "$DIALOG"
+    return 0
 }
 
 saved_as() { [ -s "$1" ]; }
@@ -72,16 +110,27 @@ ROWS
 set_surname VELMONDE
 NAME="VELMONDE $DAY.pdf"
 
-# ---- Files that are already there. A private file replaced stays private;
-# one a group may read keeps that group.
+# The dialog is the one asked for.
+D="$(open_dialog)"
+if [ "$KIND" = gtk ]; then
+    check "the GTK dialog" gtk_window "$D"
+else
+    check "Qt's own dialog" qt_window "$D"
+fi
+e2e_key "$D" Escape
+e2e_wait_no_window "$DIALOG"
+
+# ---- Files that are already there: each replaced after the question. A
+# private file replaced stays private; one a group may read keeps that
+# group; a read-only one stays read-only (what the question says of it is
+# checked in tst_savepdf).
 while IFS='|' read -r row mode group; do
     echo "not a sheet" >"$DOCS/$NAME"
     chmod "$mode" "$DOCS/$NAME"
     chgrp "$group" "$DOCS/$NAME"
     D="$(open_dialog)"
     e2e_key "$D" Return
-    e2e_wait_until "the question whether to replace it" other_window "$DIALOG" "$D" >/dev/null
-    Q="$(other_window "$DIALOG" "$D")"
+    Q="$(wait_question "$D")"
     e2e_key "$Q" alt+o # "&Oui"
     e2e_wait_until "$row: the sheet in its place" bash -c "pdfinfo '$DOCS/$NAME' >/dev/null 2>&1"
     e2e_wait_no_window "$DIALOG"
@@ -91,36 +140,71 @@ while IFS='|' read -r row mode group; do
 done <<ROWS
 replaced 0600 file|600|root
 replaced group file|640|nogroup
+replaced read-only file|444|root
 ROWS
+
+# "Non": nothing replaced, the dialog again with the name typed; Return
+# asks again, and "Oui" replaces the file.
+echo "not a sheet" >"$DOCS/m7.pdf"
+D="$(open_dialog)"
+e2e_key "$D" ctrl+a
+e2e_type "$D" m7
+e2e_key "$D" Return
+D="$(answer_question "$D" alt+n)"
+check "Non: the file as it was" test "$(cat "$DOCS/m7.pdf")" = "not a sheet"
+e2e_key "$D" Return
+answer_question "$D" alt+o
+wait_saved "$DOCS/m7.pdf"
+check "Non, then Oui: the file replaced, alone" test "$(docs)" = m7.pdf
+rm -f "$DOCS"/*
 
 # A link to a folder at the proposed name: the dialog opens in the
 # documents folder with the name; Return opens the folder the link leads
-# to, the name kept, and a second Return saves the sheet there (had the
-# first saved, the link would be gone or the folder would hold nothing).
+# to, the name proposed in the field, and a second Return saves the sheet
+# there (had the first saved, the link would be gone or the folder would
+# hold nothing).
 mkdir "$E2E_TMP/archives"
 ln -s "$E2E_TMP/archives" "$DOCS/$NAME"
 D="$(open_dialog)"
-e2e_key "$D" Return Return
+e2e_changes "the folder opened" $(e2e_geometry "$D") e2e_key "$D" Return
+D="$(e2e_wait_window "$DIALOG")"
+e2e_expect_text "$D" "link to a folder: the name proposed in the folder" "$NAME"
+e2e_key "$D" Return
 wait_saved "$E2E_TMP/archives/$NAME"
-check "link: still a link" test -L "$DOCS/$NAME"
-check "link: the folder holds the sheet alone" test "$(ls -A "$E2E_TMP/archives")" = "$NAME"
-rm -f "$DOCS/$NAME"
+check "link to a folder: still a link" test -L "$DOCS/$NAME"
+check "link to a folder: the folder holds the sheet alone" test "$(ls -A "$E2E_TMP/archives")" = "$NAME"
+rm -f "$DOCS/$NAME" "$E2E_TMP/archives"/*
 
-# A name typed with quotes is one name, the suffix added.
+# A link to nowhere at the name: followed, the sheet written where it
+# leads, nothing asked, the link kept.
+ln -s "$E2E_TMP/archives/new.pdf" "$DOCS/$NAME"
+D="$(open_dialog)"
+e2e_key "$D" Return
+wait_saved "$E2E_TMP/archives/new.pdf"
+check "dangling link: still a link" test -L "$DOCS/$NAME"
+check "dangling link: nothing asked" test -z "$(question_of "$D" || true)"
+rm -f "$DOCS/$NAME" "$E2E_TMP/archives"/*
+
+# A name typed with quotes: one name in the GTK dialog, the suffix added;
+# Qt's own dialog reads the quoted part as the name (as the README says).
 D="$(open_dialog)"
 e2e_key "$D" ctrl+a
 e2e_type "$D" 'Fiche "copie"'
 e2e_key "$D" Return
-wait_saved "$DOCS/Fiche \"copie\".pdf"
-check "typed quotes: one file of that name" test "$(docs)" = 'Fiche "copie".pdf'
+if [ "$KIND" = gtk ]; then QUOTED='Fiche "copie".pdf'; else QUOTED='copie.pdf'; fi
+wait_saved "$DOCS/$QUOTED"
+check "typed quotes: the file '$QUOTED' alone" test "$(docs)" = "$QUOTED"
 rm -f "$DOCS"/*
 
-# A long name that cannot be saved: the error box keeps a usual width and
-# shows the whole name.
-LONG="$(printf 'B%.0s' $(seq 200))"
+# A long name that cannot be saved: 253 letters, which the dialog takes,
+# and the suffix makes it longer than a file name may be. The error box
+# keeps a usual width and shows the whole name; after it the dialog opens
+# again with the name typed (Return gives the same error again), and Escape
+# leaves it.
+LONG="$(printf 'B%.0s' $(seq 253))"
 D="$(open_dialog)"
 e2e_key "$D" ctrl+a
-e2e_offer clipboard "$E2E_TMP/absent/$LONG"
+e2e_offer clipboard "$LONG"
 e2e_key "$D" ctrl+v Return
 E="$(e2e_wait_window error)"
 read -r _ _ WIDTH HEIGHT <<<"$(e2e_geometry "$E")"
@@ -129,8 +213,16 @@ check "error box of usual width" test "$WIDTH" -le 640
 check "the long name over several lines" test "$HEIGHT" -ge 120
 e2e_key "$E" Return
 e2e_wait_no_window error
+D="$(e2e_wait_window "$DIALOG")"
+e2e_key "$D" Return
+E="$(e2e_wait_window error)"
+echo "ok: the dialog again after the error box, with the name typed"
+e2e_key "$E" Return
+e2e_wait_no_window error
+D="$(e2e_wait_window "$DIALOG")"
+e2e_key "$D" Escape
+e2e_wait_no_window "$DIALOG"
 check "nothing written" test -z "$(docs)"
-check "the dialog closed" e2e_no_window "$DIALOG"
 
 # ---- Ctrl+S computes first, as printing does: an edited skinfold is on
 # the saved sheet with its new total; an empty one gives the error and no

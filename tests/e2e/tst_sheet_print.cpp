@@ -498,6 +498,9 @@ void TestSheetPrint::noPrinterOffersPdf()
     QStringList proposed;
     PromptForFileNameHook = [&](const QString &start, const QString &name) {
         proposed << start << name;
+        // The dialog again, after an error: cancelled.
+        if (proposed.size() > 2)
+            return QString();
         if (dropRoot)
             ::setfsuid(65534);
         if (full) {
@@ -528,8 +531,12 @@ void TestSheetPrint::noPrinterOffersPdf()
         QVERIFY(proposed.isEmpty());
     } else {
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
-        QCOMPARE(proposed, (QStringList{QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                        QStringLiteral("VELMONDE ") + today + QStringLiteral(".pdf")}));
+        QStringList expected{QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                             QStringLiteral("VELMONDE ") + today + QStringLiteral(".pdf")};
+        // After the error box, the dialog opens again with the name chosen.
+        if (readOnly || full)
+            expected << folder.path() << typed;
+        QCOMPARE(proposed, expected);
     }
     if (readOnly) {
         QCOMPARE(errors_, QStringList{QStringLiteral("Impossible d'enregistrer le fichier « %1 » : "

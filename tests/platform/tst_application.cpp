@@ -396,8 +396,9 @@ void TestApplication::boxesBelongToTheirWindow()
         Application->ShowException(QStringLiteral("'' n'est pas une valeur entière correcte"));
         break;
     case Box::SaveDialog:
-        PromptForFileName(QStringLiteral("Enregistrer"), QDir::tempPath(), QStringLiteral("fiche.pdf"),
-                          QStringLiteral("Documents PDF (*.pdf)"), QStringLiteral("pdf"));
+        TSaveDialog(QStringLiteral("Enregistrer"), QDir::tempPath(), QStringLiteral("fiche.pdf"),
+                    QStringLiteral("Documents PDF (*.pdf)"), QStringLiteral("pdf"))
+            .Execute();
         break;
     case Box::ModalForm:
         modalForm->ShowModal();

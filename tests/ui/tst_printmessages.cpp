@@ -6,6 +6,8 @@
 
 #include <cups/ipp.h>
 
+#include <cerrno>
+
 #include "PrintMessages.h"
 
 class TestPrintMessages : public QObject {
@@ -17,6 +19,10 @@ private slots:
     void failure();
     void notice_data();
     void notice();
+    void saveFailure_data();
+    void saveFailure();
+    void savedNotice_data();
+    void savedNotice();
 };
 
 void TestPrintMessages::printerState_data()
@@ -132,6 +138,70 @@ void TestPrintMessages::notice()
     outcome.StateMessage = message;
     outcome.Reasons = reasons;
     QCOMPARE(PrintMessages::Notice(outcome), expected);
+}
+
+// A file that could not be saved: the folder that failed is named when a
+// link led the file out of the folder it was typed in.
+void TestPrintMessages::saveFailure_data()
+{
+    QTest::addColumn<QString>("written"); // where the file was to go
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("expected"); // after "Impossible d'enregistrer le fichier « ... » : "
+    const QString typed = QStringLiteral("/home/u/Documents/m7.pdf");
+    QTest::newRow("read-only folder") << typed << EACCES << QStringLiteral("le dossier est protégé en écriture");
+    QTest::newRow("link to a file in the same folder")
+        << QStringLiteral("/home/u/Documents/m6.pdf") << EACCES << QStringLiteral("le dossier est protégé en écriture");
+    QTest::newRow("link into a read-only folder")
+        << QStringLiteral("/srv/archives/m7.pdf") << EACCES
+        << QStringLiteral("le dossier « /srv/archives », où mène le lien, est protégé en écriture");
+    QTest::newRow("dangling link into a missing folder")
+        << QStringLiteral("/srv/absent/m7.pdf") << ENOENT
+        << QStringLiteral("le dossier « /srv/absent », où mène le lien, n'existe pas");
+    QTest::newRow("links round") << typed << ELOOP << QStringLiteral("les liens de ce nom mènent en rond");
+    QTest::newRow("disk full") << QStringLiteral("/srv/archives/m7.pdf") << ENOSPC
+                               << QStringLiteral("le disque est plein");
+}
+
+void TestPrintMessages::saveFailure()
+{
+    QFETCH(QString, written);
+    QFETCH(int, error);
+    QFETCH(QString, expected);
+    EPrinter failure(EPrinter::NotSaved);
+    failure.Path = QStringLiteral("/home/u/Documents/m7.pdf");
+    failure.Written = written;
+    failure.Errno = error;
+    QCOMPARE(PrintMessages::Failure(failure),
+             QStringLiteral("Impossible d'enregistrer le fichier « /home/u/Documents/m7.pdf » : ") + expected);
+}
+
+void TestPrintMessages::savedNotice_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("new file") << false << true << QString();
+    QTest::newRow("group kept") << true << true << QString();
+    QTest::newRow("group lost")
+        << true << false
+        << QStringLiteral("La fiche est enregistrée dans « /srv/archives/m7.pdf », mais le fichier n'a pas pu garder "
+                          "le groupe « 64120 » du fichier remplacé : il est maintenant du groupe « 64101 », qui n'y a "
+                          "pas plus de droits que les autres utilisateurs.");
+}
+
+void TestPrintMessages::savedNotice()
+{
+    QFETCH(bool, replaced);
+    QFETCH(bool, kept);
+    QFETCH(QString, expected);
+    TWholeFile saved;
+    saved.Written = QStringLiteral("/srv/archives/m7.pdf");
+    saved.Replaced = replaced;
+    saved.GroupKept = kept;
+    // Groups without a name on this machine go by their numbers.
+    saved.OldGroup = 64120;
+    saved.NewGroup = 64101;
+    QCOMPARE(PrintMessages::SavedNotice(saved), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPrintMessages)

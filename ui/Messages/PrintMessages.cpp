@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrintMessages.h"
 
+#include <QFileInfo>
+
 #include <cups/ipp.h>
 
 #include <cerrno>
@@ -11,13 +13,17 @@ namespace {
 const QString NoAnswer = QStringLiteral("le service d'impression ne répond pas");
 const QString ConnectionLost = QStringLiteral("la liaison avec le service d'impression a été perdue");
 
-// Why a file could not be written, from the system's error.
-QString writeFailure(int error)
+// Why a file could not be written, from the system's error; a link's
+// target folder is named when the file went there.
+QString writeFailure(int error, const QString &linkFolder)
 {
+    const QString folder = linkFolder.isEmpty()
+                               ? QStringLiteral("le dossier")
+                               : QStringLiteral("le dossier « %1 », où mène le lien,").arg(linkFolder);
     switch (error) {
     case EACCES:
     case EPERM:
-        return QStringLiteral("le dossier est protégé en écriture");
+        return folder + QStringLiteral(" est protégé en écriture");
     case EROFS:
         return QStringLiteral("le disque est en lecture seule");
     case ENOSPC:
@@ -25,13 +31,15 @@ QString writeFailure(int error)
         return QStringLiteral("le disque est plein");
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("le dossier n'existe pas");
+        return folder + QStringLiteral(" n'existe pas");
     case EISDIR:
         return QStringLiteral("un dossier porte déjà ce nom");
     case ENAMETOOLONG:
         return QStringLiteral("le nom est trop long");
     case EFBIG:
         return QStringLiteral("le fichier est trop volumineux pour le disque");
+    case ELOOP:
+        return QStringLiteral("les liens de ce nom mènent en rond");
     default:
         return QStringLiteral("l'écriture a échoué (erreur %1)").arg(error);
     }
@@ -214,8 +222,14 @@ QString Failure(const EPrinter &error)
             return QStringLiteral("Impossible d'enregistrer le fichier « %1 » : la page n'a pas pu être produite")
                 .arg(error.Path);
         return QStringLiteral("Impossible d'imprimer : la page n'a pas pu être produite");
-    case EPrinter::NotSaved:
-        return QStringLiteral("Impossible d'enregistrer le fichier « %1 » : %2").arg(error.Path, writeFailure(error.Errno));
+    case EPrinter::NotSaved: {
+        // Through a link the file goes to another folder, which is the one
+        // that failed.
+        const QString folder = QFileInfo(error.Written).absolutePath();
+        const bool elsewhere = !error.Written.isEmpty() && folder != QFileInfo(error.Path).absolutePath();
+        return QStringLiteral("Impossible d'enregistrer le fichier « %1 » : %2")
+            .arg(error.Path, writeFailure(error.Errno, elsewhere ? folder : QString()));
+    }
     }
     return onPrinter(error.Printer, QStringLiteral("erreur du système d'impression"));
 }
@@ -235,6 +249,27 @@ QString Notice(const TQuickRep::TPrintOutcome &outcome)
     if (!text.endsWith(QLatin1Char('.')))
         text += QLatin1Char('.');
     return text;
+}
+
+QString SavedNotice(const TWholeFile &saved)
+{
+    if (!saved.Replaced || saved.GroupKept)
+        return QString();
+    return QStringLiteral("La fiche est enregistrée dans « %1 », mais le fichier n'a pas pu garder le groupe « %2 » "
+                          "du fichier remplacé : il est maintenant du groupe « %3 », qui n'y a pas plus de droits "
+                          "que les autres utilisateurs.")
+        .arg(saved.Written, GroupName(saved.OldGroup), GroupName(saved.NewGroup));
+}
+
+QString ReplaceQuestion(const TTakenName &taken)
+{
+    const QString name = QFileInfo(taken.Path).fileName();
+    QString what = taken.Target.isEmpty()
+                       ? QStringLiteral("« %1 » existe déjà").arg(name)
+                       : QStringLiteral("« %1 » est un lien vers « %2 », qui existe déjà").arg(name, taken.Target);
+    if (taken.ReadOnly)
+        return what + QStringLiteral(" et est protégé en écriture. Voulez-vous le remplacer quand même ?");
+    return what + QStringLiteral(". Voulez-vous le remplacer ?");
 }
 
 } // namespace PrintMessages

@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 
+#include "Dialogs.h"
 #include "QuickRpt.h"
 
 // A print that failed, in the user's words, for the error display.
@@ -30,5 +31,11 @@ QString PrinterState(const QString &message, const QStringList &reasons);
 // The notice for a sheet the spooler holds but the printer does not take
 // yet; empty when the sheet simply printed.
 QString Notice(const TQuickRep::TPrintOutcome &outcome);
+// The notice for a saved sheet whose file could not keep the group of the
+// one it replaced; empty when there is nothing to tell.
+QString SavedNotice(const TWholeFile &saved);
+// The question whether to replace a file that holds the name chosen in the
+// save dialog: it says when the file is read-only, and where a link leads.
+QString ReplaceQuestion(const TTakenName &taken);
 
 } // namespace PrintMessages

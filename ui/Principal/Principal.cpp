@@ -541,18 +541,32 @@ void TForm1::offerPdf()
 }
 
 // The sheet as it stands into a PDF file, proposed in the documents folder
-// under the person's surname and the day of the examination.
+// under the person's surname and the day of the examination. After an error
+// the dialog opens again with the name chosen, until the sheet is saved or
+// the user cancels.
 void TForm1::savePdf()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    const QString path = PromptForFileName(QStringLiteral("Enregistrer la fiche en PDF"), folder,
-                                           SheetFileName(EditNOM->Text(), EditEXAMEN->Text()),
-                                           QStringLiteral("Documents PDF (*.pdf)"),
-                                           QStringLiteral("pdf"));
-    if (!path.isEmpty())
-        inWords([&path] { QuickReportImage->SavePdf(path); });
+    TSaveDialog dialog(QStringLiteral("Enregistrer la fiche en PDF"), folder,
+                       SheetFileName(EditNOM->Text(), EditEXAMEN->Text()), QStringLiteral("Documents PDF (*.pdf)"),
+                       QStringLiteral("pdf"));
+    dialog.ReplaceQuestion = &PrintMessages::ReplaceQuestion;
+    for (;;) {
+        const QString path = dialog.Execute();
+        if (path.isEmpty())
+            return;
+        try {
+            const TWholeFile saved = inWords([&path] { return QuickReportImage->SavePdf(path); });
+            const QString notice = PrintMessages::SavedNotice(saved);
+            if (!notice.isEmpty())
+                MessageDlg(notice, mtInformation);
+            return;
+        } catch (...) {
+            Application->HandleException(std::current_exception());
+        }
+    }
 }
 
 void TForm1::Image3Click(QObject *)
