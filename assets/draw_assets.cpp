@@ -522,8 +522,14 @@ int main(int argc, char **argv)
         {"apropos.png", [](int scale) { return drawButton(drawInformation, scale); }, true},
         {"quitter.png", [](int scale) { return drawButton(drawExit, scale); }, true},
         {"logo.png", drawLogo, true},
+        {"icon16.png", [](int) { return drawIcon(16); }, false},
+        {"icon22.png", [](int) { return drawIcon(22); }, false},
+        {"icon24.png", [](int) { return drawIcon(24); }, false},
         {"icon32.png", [](int) { return drawIcon(32); }, false},
+        {"icon48.png", [](int) { return drawIcon(48); }, false},
+        {"icon64.png", [](int) { return drawIcon(64); }, false},
         {"icon128.png", [](int) { return drawIcon(128); }, false},
+        {"icon256.png", [](int) { return drawIcon(256); }, false},
     };
     bool ok = true;
     for (const Picture &picture : pictures) {

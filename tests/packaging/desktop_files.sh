@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary DESTDIR and checks what a desktop reads:
-# the .desktop file and the AppStream file pass their validators, and the
-# program and icon they name are installed.
+# the .desktop file and the AppStream file pass their validators (the
+# AppStream file also with build settings that hold XML's special
+# characters), the release is the changelog's, and the program and the icon
+# sizes they name are installed.
 # Usage: desktop_files.sh <cmake> <build dir>
 set -euo pipefail
 CMAKE="$1"
@@ -30,7 +32,38 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 report="$(desktop-file-validate "$DESKTOP" 2>&1)" || fail "desktop-file-validate: $report"
 if grep -qE ': (error|warning): ' <<<"$report"; then fail "desktop-file-validate: $report"; fi
 
-appstreamcli validate --no-net "$METAINFO" || fail "appstreamcli validate"
+appstreamcli validate --pedantic --no-net "$METAINFO" || fail "appstreamcli validate --pedantic"
+
+# The release is the newest entry of debian/changelog, its version and date.
+SOURCE="$(cd "$(dirname "$0")/../.." && pwd)"
+CHANGELOG="$SOURCE/debian/changelog"
+release_version="$(dpkg-parsechangelog -l "$CHANGELOG" -S Version)"
+release_date="$(date -u -d "$(dpkg-parsechangelog -l "$CHANGELOG" -S Date)" +%F)"
+# read_xml <file> <path of an element> [attribute]: its text or the
+# attribute's value, unescaped.
+read_xml() {
+    python3 -c 'import sys, xml.etree.ElementTree as T
+node = T.parse(sys.argv[1]).getroot().find(sys.argv[2])
+print(node.get(sys.argv[3]) if len(sys.argv) > 3 else node.text)' "$@"
+}
+[ "$(read_xml "$METAINFO" releases/release version)" = "$release_version" ] \
+    || fail "the AppStream release is $(read_xml "$METAINFO" releases/release version), the changelog's $release_version"
+[ "$(read_xml "$METAINFO" releases/release date)" = "$release_date" ] \
+    || fail "the AppStream release date is $(read_xml "$METAINFO" releases/release date), the changelog's $release_date"
+
+# Build settings holding XML's special characters: the file is still valid
+# and carries them as they were given. Configuring is enough, the file is
+# written then.
+WEB='https://www.example.org/fiche?id=1&lang=fr&x="<a>"'"'"
+SHOT='https://www.example.org/shot.png?size=1&scale=2'
+"$CMAKE" -S "$SOURCE" -B "$ROOT/settings" -DQUOBELIN_AUTHOR_WEB="$WEB" -DQUOBELIN_SCREENSHOT_URL="$SHOT" >/dev/null \
+    || fail "configuring with the web address $WEB"
+ESCAPED="$ROOT/settings/packaging/$ID.metainfo.xml"
+appstreamcli validate --pedantic --no-net "$ESCAPED" || fail "appstreamcli validate --pedantic, web address $WEB"
+[ "$(read_xml "$ESCAPED" "url[@type='homepage']")" = "$WEB" ] \
+    || fail "the web address reads $(read_xml "$ESCAPED" "url[@type='homepage']"), not $WEB"
+[ "$(read_xml "$ESCAPED" screenshots/screenshot/image)" = "$SHOT" ] \
+    || fail "the screenshot address reads $(read_xml "$ESCAPED" screenshots/screenshot/image), not $SHOT"
 
 key() { sed -n "s/^$1=//p" "$DESKTOP"; }
 [ "$(key Name)" = "QUOBelin" ] || fail "Name is '$(key Name)'"
@@ -41,7 +74,7 @@ exec_name="$(key Exec | cut -d' ' -f1)"
 [ -x "$ROOT/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
 
 icon="$(key Icon)"
-for size in 32 128; do
+for size in 16 22 24 32 48 64 128 256; do
     png="$SHARE/icons/hicolor/${size}x${size}/apps/$icon.png"
     if [ ! -f "$png" ]; then
         fail "Icon=$icon has no ${size}x${size} picture in the hicolor theme"
