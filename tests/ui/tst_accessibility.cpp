@@ -9,6 +9,7 @@
 #include "Announcer.h"
 #include "BuildSettings.h"
 #include "ProgramFixture.h"
+#include "QueuedCalls.h"
 #include "TryWait.h"
 
 namespace {
@@ -299,7 +300,8 @@ void TestAccessibility::announcements()
     Form1->Edit1->SetText(subscapular);
     Form1->Edit5->SetText(QStringLiteral("9"));
     Form1->ComboBox1->SetItemIndex(sex);
-    QTest::qWait(20);
+    // What the change queued to be said is said before the spy listens.
+    QVERIFY(RunQueuedCalls(1));
 
     // The announcer exists once something was said; the sex box's change
     // above made sure of it.
@@ -317,13 +319,17 @@ void TestAccessibility::announcements()
         for (int i = 0; i < presses; ++i)
             of(elementNamed(picture))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     }
-    // Queued twice (the press action, then the announcement): both have
-    // run after a short wait of the event loop.
-    QTest::qWait(100);
-    QStringList messages;
-    for (const QList<QVariant> &message : said)
-        messages << message.at(0).toString();
-    QCOMPARE(messages, heard);
+    const auto messages = [&said] {
+        QStringList texts;
+        for (const QList<QVariant> &message : said)
+            texts << message.at(0).toString();
+        return texts;
+    };
+    TRY_COMPARE(messages(), heard);
+    // Queued twice (the press action, then the announcement): nothing more
+    // is said once two hops of queued calls have run.
+    QVERIFY(RunQueuedCalls(2));
+    QCOMPARE(messages(), heard);
     if (!heard.isEmpty())
         QCOMPARE(of(announcer)->text(QAccessible::Name), heard.last());
 }
@@ -348,7 +354,8 @@ void TestAccessibility::pressAction()
     // Queued: nothing has run when the call returns.
     QCOMPARE(Form1->Edit13->Text(), QStringLiteral("marque"));
     TRY_COMPARE(Form1->Edit13->Text(), total);
-    QTest::qWait(20);
+    // What the command queued in turn has run too.
+    QVERIFY(RunQueuedCalls(2));
     QCOMPARE(errors_, errors);
     QCOMPARE(questions_, questions);
     QVERIFY(!Application->Terminated());
@@ -363,7 +370,8 @@ void TestAccessibility::pressUnderModalBoxDoesNothing()
     TRY_VERIFY(QApplication::activeModalWidget() == &box);
     of(Form1->Image3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     of(Form1->AsUrlLabel2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QTest::qWait(50);
+    // The queued presses have run, and what they would have queued.
+    QVERIFY(RunQueuedCalls(2));
     QCOMPARE(Form1->EditNOM->Text(), QStringLiteral("BELAMI"));
     box.close();
     TRY_VERIFY(!QApplication::activeModalWidget());
