@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Dialogs.h"
+#include "QueuedCalls.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "SysUtils.h"
@@ -227,7 +228,8 @@ void TestApplication::activationRule()
     }
     main->activateWindow();
     TRY_COMPARE(QGuiApplication::focusWindow(), main->windowHandle());
-    QTest::qWait(50);
+    // An activation is queued by the focus change.
+    QVERIFY(RunQueuedCalls(2));
     QCOMPARE(main->activations, 1);
 
     // Coming back from a non-modal window of the program activates.

@@ -9,6 +9,7 @@
 
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "QueuedCalls.h"
 #include "Surface.h"
 #include "TryWait.h"
 
@@ -366,7 +367,7 @@ void TestImage::shortCuts()
         for (int repeat = 0; repeat < 3; ++repeat)
             QTest::simulateEvent(&window, true, key, mods, QString(), true);
     QTest::simulateEvent(&window, false, key, mods, QString(), false);
-    QTest::qWait(10);
+    QVERIFY(RunQueuedCalls(2));
     QCOMPARE(clicked, clicks);
     QCOMPARE(image->accessibleDescription(), description);
 }

@@ -10,6 +10,7 @@
 
 #include "Forms.h"
 #include "Mask.h"
+#include "QueuedCalls.h"
 #include "StdCtrls.h"
 #include "TryWait.h"
 
@@ -578,7 +579,8 @@ void TestMaskEdit::leavesInARowReportOnce()
     QTest::keyClick(w.date, Qt::Key_Tab);
     QTest::keyClick(w.date, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w.date);
-    QTest::qWait(50);
+    // Each refusal would report on a queued call.
+    QVERIFY(RunQueuedCalls(2));
     QCOMPARE(w.errors, QStringList{Refused});
 }
 
@@ -604,7 +606,9 @@ void TestMaskEdit::errorBoxDoesNotRefuseAgain()
     QTest::keyClick(w.date, Qt::Key_Tab);
     TRY_COMPARE(boxes, QStringList{Refused});
     TRY_COMPARE(QApplication::focusWidget(), w.date);
-    QTest::qWait(200);
+    // The box closing gave the focus back: a refusal of that would report
+    // on a queued call.
+    QVERIFY(RunQueuedCalls(2));
     QCOMPARE(boxes, QStringList{Refused});
     QCOMPARE(QApplication::focusWidget(), w.date);
     QCOMPARE(w.date->cursorPosition(), 8);

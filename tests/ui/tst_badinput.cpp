@@ -18,6 +18,7 @@
 #include "Principal.h"
 #include "Propos.h"
 #include "ProgramFixture.h"
+#include "QueuedCalls.h"
 #include "TryWait.h"
 
 namespace {
@@ -174,7 +175,7 @@ void TestBadInput::pastedSkinfold()
     }
     // The menu closing is no new activation of the window: nothing is computed
     // before "Calculer".
-    QTest::qWait(50);
+    QVERIFY(RunQueuedCalls(2));
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
     QCOMPARE(Form1->Edit13->Text(), QStringLiteral("24"));
 
@@ -251,7 +252,7 @@ void TestBadInput::dateEntry()
     QCOMPARE(edit->EditText(), QStringLiteral("__/__/____"));
     QTest::keyClicks(edit, typed);
     QTest::keyClick(edit, Qt::Key(leave));
-    QTest::qWait(20); // a refused leave reports once the focus change is over
+    QVERIFY(RunQueuedCalls(2)); // a refused leave reports once the focus change is over
 
     QCOMPARE(edit->EditText(), shown);
     QVERIFY(questions_.isEmpty());
@@ -264,7 +265,7 @@ void TestBadInput::dateEntry()
         QTest::keyClicks(edit, QStringLiteral("01022003"));
         QCOMPARE(edit->EditText(), QStringLiteral("01/02/2003"));
         QTest::keyClick(edit, Qt::Key_Tab);
-        QTest::qWait(20);
+        QVERIFY(RunQueuedCalls(2));
         QVERIFY(errors_.isEmpty());
         QVERIFY(QApplication::focusWidget() != edit);
     } else {
@@ -384,8 +385,8 @@ void TestBadInput::linkWithoutMailProgram()
                 return;
             }
             QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
-            QTest::qWait(50);
-            stayedOpen = ProposForm->isVisible();
+            stayedOpen = RunQueuedCalls(2);
+            stayedOpen = stayedOpen && ProposForm->isVisible();
             whileOpen = visibleWindows();
             ProposForm->Close();
         });

@@ -18,6 +18,7 @@
 #include "Principal.h"
 #include "Propos.h"
 #include "ProgramFixture.h"
+#include "QueuedCalls.h"
 #include "TryWait.h"
 
 class TestPrincipal : public QObject {
@@ -183,7 +184,8 @@ void TestPrincipal::modalBoxDoesNotRecompute()
     }
     Form1->activateWindow();
     TRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
-    QTest::qWait(50);
+    // An activation's computation is queued by the focus change.
+    QVERIFY(RunQueuedCalls(2));
     QCOMPARE(Form1->Edit13->Text(), QStringLiteral("marque"));
 }
 
@@ -212,7 +214,7 @@ void TestPrincipal::popupsDoNotRecompute()
     TRY_VERIFY(QApplication::activePopupWidget());
     QApplication::activePopupWidget()->close();
     TRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
-    QTest::qWait(50);
+    QVERIFY(RunQueuedCalls(2));
     QCOMPARE(Form1->Edit13->Text(), QStringLiteral("marque"));
     Form1->activateWindow();
     TRY_VERIFY(Form1->isActiveWindow());

@@ -11,6 +11,7 @@
 #include "BuildSettings.h"
 #include "Forms.h"
 #include "Propos.h"
+#include "QueuedCalls.h"
 #include "TryWait.h"
 
 namespace {
@@ -270,7 +271,7 @@ void TestPropos::leftClickOpensTheLink()
     QVERIFY(showModalWhile([&] {
         QTest::mouseClick(boxWindow(), Qt::LeftButton, {}, centreOf(link));
         QCOMPARE(requests, QList<QUrl>{opened});
-        QTest::qWait(50);
+        QVERIFY(RunQueuedCalls(2));
         QVERIFY2(ProposForm->isVisible(), "the box closed on a left click");
         ProposForm->Close();
     }));
