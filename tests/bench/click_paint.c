@@ -16,6 +16,9 @@
 //     result shows), and to its last one before the window stays quiet. A
 //     push button repaints itself before it runs its command, so its first
 //     frame may show only the button let go.
+// The list box under the wheel turns only while it holds the keyboard focus:
+// before the rounds it is clicked once, which opens its list and gives it
+// the focus, and Escape closes the list.
 // Each step but the click waits until the window has been quiet for
 // QuietMs, so that no frame of the pointer's move, the wheel or the press is
 // counted. One round of warm-up comes first, not counted.
@@ -29,6 +32,7 @@
 #define _DEFAULT_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -195,6 +199,26 @@ static void start(struct Program *p, const char *probe)
 }
 
 // The pointer to a point of the window.
+static void move_to(struct Program *p, int x, int y);
+
+// The list box under the wheel takes the focus: a click opens its list,
+// Escape closes it.
+static void focus_wheel_box(struct Program *p)
+{
+    move_to(p, p->wheel_x, p->wheel_y);
+    wait_quiet(p, now_ms());
+    XTestFakeButtonEvent(p->d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(p->d, 1, False, CurrentTime);
+    XSync(p->d, False);
+    wait_quiet(p, now_ms());
+    const KeyCode escape = XKeysymToKeycode(p->d, XK_Escape);
+    XTestFakeKeyEvent(p->d, escape, True, CurrentTime);
+    XTestFakeKeyEvent(p->d, escape, False, CurrentTime);
+    XSync(p->d, False);
+    wait_quiet(p, now_ms());
+}
+
+// The pointer to a point of the window.
 static void move_to(struct Program *p, int x, int y)
 {
     int rx, ry;
@@ -287,8 +311,11 @@ int main(int argc, char **argv)
         argv[end < argc ? end : argc] = NULL; // ends this program's arguments
         i = end + 1;
     }
-    for (int i = 0; i < program_count; ++i)
+    for (int i = 0; i < program_count; ++i) {
         start(&programs[i], probe);
+        if (programs[i].wheel)
+            focus_wheel_box(&programs[i]);
+    }
     for (int round = 0; round <= rounds; ++round) {
         // Each program goes first in every other round.
         for (int k = 0; k < program_count; ++k) {
