@@ -461,6 +461,48 @@ TChartSettings TChart::EffectiveSettings() const
     return SettingsWithSeriesPie(settings_, series_);
 }
 
+namespace {
+
+bool samePoints(const QVector<TChartPoint> &a, const QVector<TChartPoint> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const TChartPoint &p, const TChartPoint &q) {
+        return p.Value == q.Value && p.Label == q.Label && p.Color == q.Color;
+    });
+}
+
+bool samePie(const TPieSettings &a, const TPieSettings &b)
+{
+    return a.RotationAngle == b.RotationAngle && a.ExplodeBiggest == b.ExplodeBiggest
+        && a.PenVisible == b.PenVisible && a.PenColor == b.PenColor && a.PenWidth == b.PenWidth;
+}
+
+} // namespace
+
+void TChart::DrawAhead(const QVector<TChartPoint> &points)
+{
+    ahead_.reset();
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != std::floor(ratio) || size().isEmpty())
+        return;
+    const TChartSettings s = EffectiveSettings();
+    Ahead ahead{points, s.Pie, LayoutChart(s, points, size(), ChartMetrics(s)),
+                QImage(size() * int(ratio), QImage::Format_RGB32)};
+    ahead.Image.setDevicePixelRatio(ratio);
+    QPainter painter(&ahead.Image);
+    PaintChart(painter, ahead.Layout, s);
+    painter.end();
+    ahead_ = std::move(ahead);
+}
+
+const QImage *TChart::drawnAhead() const
+{
+    if (!ahead_ || ahead_->Layout.Size != size() || ahead_->Image.devicePixelRatio() != devicePixelRatioF()
+        || !samePie(ahead_->Pie, EffectiveSettings().Pie)
+        || !samePoints(ahead_->Points, series_ ? series_->Points() : QVector<TChartPoint>()))
+        return nullptr;
+    return &ahead_->Image;
+}
+
 TChartLayout TChart::Layout() const
 {
     const TChartSettings s = EffectiveSettings();
@@ -469,7 +511,7 @@ TChartLayout TChart::Layout() const
     if (!layout_ || layout_->Size != size() || layoutPie_.RotationAngle != s.Pie.RotationAngle
         || layoutPie_.ExplodeBiggest != s.Pie.ExplodeBiggest) {
         const QVector<TChartPoint> points = series_ ? series_->Points() : QVector<TChartPoint>();
-        layout_ = LayoutChart(s, points, size(), ChartMetrics(s));
+        layout_ = drawnAhead() ? ahead_->Layout : LayoutChart(s, points, size(), ChartMetrics(s));
         layoutPie_ = s.Pie;
     }
     return *layout_;
@@ -506,6 +548,14 @@ void TChart::paintEvent(QPaintEvent *event)
     if (!titleExposed)
         layout.Title.clear();
     QPainter painter(this);
+    if (const QImage *ahead = drawnAhead()) {
+        // Copied rectangle by rectangle, as TImage copies its picture.
+        for (const QRect &rect : event->region()) {
+            painter.setClipRect(rect);
+            painter.drawImage(0, 0, *ahead);
+        }
+        return;
+    }
     PaintChart(painter, layout, EffectiveSettings());
 }
 
@@ -541,6 +591,7 @@ void TChart::describe()
 
 void TChart::invalidate()
 {
+    ahead_.reset();
     describe();
     layout_.reset();
     update();

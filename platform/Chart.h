@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QMetaObject>
 #include <QPoint>
 #include <QPointer>
@@ -177,6 +178,14 @@ public:
     void SetTitleText(const QStringList &lines);
     void SetTitleLine(int index, const QString &text);
 
+    // Draws off screen, ahead of time, what the chart shows once its series
+    // holds these points (the main window does it while "Calculer" is held
+    // down, so that the click only copies it to the screen). The drawing is
+    // shown in place of painting while the series holds those points and
+    // the size, the settings and the title stay as they were; otherwise the
+    // chart paints as always. Screens of a whole device pixel ratio only.
+    void DrawAhead(const QVector<TChartPoint> &points);
+
     // The settings as drawn: the chart's, with the series' pie settings.
     TChartSettings EffectiveSettings() const;
     // The layout at the widget's current size.
@@ -194,6 +203,8 @@ private:
     void invalidate();
     // The accessible name and description, from the title and the points.
     void describe();
+    // The drawing made ahead, when it shows what the chart holds now.
+    const QImage *drawnAhead() const;
 
     TChartSettings settings_;
     QPointer<TPieSeries> series_;
@@ -206,4 +217,13 @@ private:
     // on meanwhile.
     bool relayoutPending_ = false;
     QRect stale_;
+    // DrawAhead's drawing, with the points, pie settings and layout it
+    // was made for.
+    struct Ahead {
+        QVector<TChartPoint> Points;
+        TPieSettings Pie;
+        TChartLayout Layout;
+        QImage Image;
+    };
+    std::optional<Ahead> ahead_;
 };

@@ -249,6 +249,8 @@ void TImage::paintEvent(QPaintEvent *event)
 void TImage::mousePressEvent(QMouseEvent *event)
 {
     click_.Press(event);
+    if (event->isAccepted() && OnMouseDown)
+        Dispatch([this] { OnMouseDown(this); });
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent *event)

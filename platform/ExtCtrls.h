@@ -68,6 +68,8 @@ public:
 
     // Raised by a left click: the press and the release over the picture.
     TNotifyEvent OnClick;
+    // Raised by the left button's press on the picture, before its click.
+    TNotifyEvent OnMouseDown;
     // Runs OnClick as a click does, through the error display; nothing while
     // a modal window other than the picture's own is up. The shortcuts and
     // assistive technology's press action come here.

@@ -7,12 +7,15 @@
 #include <QPicture>
 
 #include <cmath>
+#include <optional>
 
 #include "Chart.h"
 #include "Fonts.h"
 #include "Impression.h"
 #include "Principal.h"
 #include "TryWait.h"
+
+Q_DECLARE_METATYPE(std::optional<QList<double>>)
 
 namespace {
 
@@ -469,19 +472,39 @@ void TestChart::seriesChangeRepaint_data()
     QTest::addColumn<QList<double>>("before");
     QTest::addColumn<QList<double>>("after");
     QTest::addColumn<bool>("titleRepainted");
+    // Points drawn ahead (DrawAhead) before the change, none when absent;
+    // the title changed after that drawing.
+    QTest::addColumn<std::optional<QList<double>>>("ahead");
+    QTest::addColumn<bool>("retitled");
+    const std::optional<QList<double>> none;
 
     const int gap = MainChartSettings().Title.Gap;
     const double turn = MainChartSettings().Pie.RotationAngle;
     const int pull = MainChartSettings().Pie.ExplodeBiggest;
-    QTest::newRow("new shares") << gap << turn << pull << QList<double>{17.2, 82.8} << QList<double>{10.5, 89.5} << false;
-    QTest::newRow("first points") << gap << turn << pull << QList<double>{} << QList<double>{17.2, 82.8} << false;
-    QTest::newRow("cleared") << gap << turn << pull << QList<double>{17.2, 82.8} << QList<double>{} << false;
-    QTest::newRow("narrower legend") << gap << turn << pull << QList<double>{17.25, 82.75} << QList<double>{5, 95} << false;
-    QTest::newRow("biggest slice to the top") << gap << turn << pull << QList<double>{40, 60} << QList<double>{60, 40} << false;
+    const QList<double> start{17.2, 82.8}, next{10.5, 89.5};
+    QTest::newRow("new shares") << gap << turn << pull << start << next << false << none << false;
+    QTest::newRow("first points") << gap << turn << pull << QList<double>{} << start << false << none << false;
+    QTest::newRow("cleared") << gap << turn << pull << start << QList<double>{} << false << none << false;
+    QTest::newRow("narrower legend") << gap << turn << pull << QList<double>{17.25, 82.75} << QList<double>{5, 95} << false
+                                     << none << false;
+    QTest::newRow("biggest slice to the top") << gap << turn << pull << QList<double>{40, 60} << QList<double>{60, 40}
+                                              << false << none << false;
     // The biggest slice (216 degrees, centred on 90) pulled out into the
     // title's rows: those are repainted, title and all.
     QTest::newRow("slice pulled into the title") << 0 << -18.0 << 40 << QList<double>{40, 60} << QList<double>{60, 40}
-                                                 << true;
+                                                 << true << none << false;
+    // Drawn ahead: shown as drawn when the points come, never when others
+    // come or the title changed since.
+    QTest::newRow("drawn ahead") << gap << turn << pull << start << next << false << std::optional(next) << false;
+    QTest::newRow("drawn ahead, into the title") << 0 << -18.0 << 40 << QList<double>{40, 60} << QList<double>{60, 40}
+                                                 << true << std::optional(QList<double>{60, 40}) << false;
+    QTest::newRow("drawn ahead for other points") << gap << turn << pull << start << next << false
+                                                  << std::optional(QList<double>{30, 70}) << false;
+    QTest::newRow("drawn ahead, cleared") << gap << turn << pull << start << QList<double>{} << false
+                                          << std::optional(next) << false;
+    QTest::newRow("retitled") << gap << turn << pull << start << next << false << none << true;
+    QTest::newRow("drawn ahead, then retitled") << gap << turn << pull << start << next << false << std::optional(next)
+                                                << true;
 }
 
 // After a computation the chart is repainted once, where the series was and
@@ -494,6 +517,8 @@ void TestChart::seriesChangeRepaint()
     QFETCH(QList<double>, before);
     QFETCH(QList<double>, after);
     QFETCH(bool, titleRepainted);
+    QFETCH(std::optional<QList<double>>, ahead);
+    QFETCH(bool, retitled);
     TChartSettings settings = MainChartSettings();
     settings.Title.Gap = gap;
     settings.Pie.RotationAngle = rotation;
@@ -509,6 +534,14 @@ void TestChart::seriesChangeRepaint()
     TRY_VERIFY(chart.paints > 0);
     QImage screen = chart.grab().toImage();
 
+    if (ahead)
+        chart.DrawAhead(points(*ahead));
+    if (retitled) {
+        chart.paints = 0;
+        chart.SetTitleLine(0, "AUTRE Nom");
+        TRY_VERIFY(chart.paints > 0);
+        screen = chart.grab().toImage();
+    }
     chart.paints = 0;
     chart.painted = QRegion();
     computed(series, after);
@@ -520,9 +553,12 @@ void TestChart::seriesChangeRepaint()
         QPainter painter(&screen);
         chart.render(&painter, repainted.boundingRect().topLeft(), repainted);
     }
-    QCOMPARE(screen, render(chart.EffectiveSettings(), series.Points(), MainSize));
+    const QImage full = render(chart.EffectiveSettings(), series.Points(), MainSize);
+    QCOMPARE(screen, full);
     const QRect titleRows(0, 0, MainSize.width(), chart.Layout().Title[0].Rect.bottom() + 1);
     QCOMPARE(repainted.intersects(titleRows), titleRepainted);
+    // Painted whole again, as when the window is uncovered.
+    QCOMPARE(chart.grab().toImage(), full);
 }
 
 void TestChart::rightClickReachesWindow()

@@ -43,6 +43,8 @@ private slots:
     void rightClick_data();
     void rightClick();
     void pictureRunsCommandCaptionDoesNot();
+    void holdingCalculerWritesNothing_data();
+    void holdingCalculerWritesNothing();
     void chartTitleFromCreation();
     void editMenuInFrench();
     void accessibleNames();
@@ -342,6 +344,42 @@ void TestPrincipal::pictureRunsCommandCaptionDoesNot()
     QCOMPARE(Form1->Edit13->Text(), QStringLiteral("27"));
     QCOMPARE(Form1->Edit12->Text(), QStringLiteral("13,0"));
     QCOMPARE(Form1->Edit15->Text(), QStringLiteral("87"));
+}
+
+void TestPrincipal::holdingCalculerWritesNothing_data()
+{
+    QTest::addColumn<QString>("subscapular");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QStringList>("errors");
+    QTest::newRow("skinfolds") << "10" << "24" << QStringList();
+    QTest::newRow("a skinfold missing") << "" << "" << QStringList{QStringLiteral("'' n'est pas une valeur entière correcte.")};
+}
+
+// Held down, "Calculer" draws the chart ahead of the click: it writes no
+// field, changes no point and shows no error; let go elsewhere, it does
+// nothing. The click itself computes as ever.
+void TestPrincipal::holdingCalculerWritesNothing()
+{
+    QFETCH(QString, subscapular);
+    QFETCH(QString, total);
+    QFETCH(QStringList, errors);
+    Form1->Edit2->SetText(QStringLiteral("6"));
+    Form1->Edit1->SetText(subscapular);
+    Form1->Edit5->SetText(QStringLiteral("8"));
+    Form1->ComboBox1->SetItemIndex(1);
+    Form1->Edit13->SetText(QString());
+    Form1->Edit12->SetText(QString());
+    Form1->Series1->Clear();
+    QTest::mousePress(Form1->Image9, Qt::LeftButton, {}, QPoint(24, 12));
+    QTest::mouseRelease(Form1->Image9, Qt::LeftButton, {}, QPoint(200, 12));
+    QCOMPARE(Form1->Edit13->Text(), QString());
+    QCOMPARE(Form1->Edit12->Text(), QString());
+    QCOMPARE(Form1->Series1->Count(), 0);
+    QVERIFY(errors_.isEmpty());
+
+    QTest::mouseClick(Form1->Image9, Qt::LeftButton, {}, QPoint(24, 12));
+    QCOMPARE(Form1->Edit13->Text(), total);
+    QCOMPARE(errors_, errors);
 }
 
 void TestPrincipal::chartTitleFromCreation()

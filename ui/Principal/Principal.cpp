@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <iterator>
+#include <map>
 
 #include "Announcer.h"
 #include "Assessment.h"
@@ -72,6 +73,32 @@ public:
 
 private:
     TPieSeries &series_;
+};
+
+// The computation run apart, as the window would run it: it reads the
+// window's texts and what it wrote itself, and writes nothing to the window.
+class DraftFields : public WindowFields {
+public:
+    using WindowFields::WindowFields;
+    std::string text(assessment::Field field) const override
+    {
+        const auto written = written_.find(field);
+        return written != written_.end() ? written->second : WindowFields::text(field);
+    }
+    void setText(assessment::Field field, const std::string &text) override { written_[field] = text; }
+
+private:
+    std::map<assessment::Field, std::string> written_;
+};
+
+class DraftSeries : public assessment::PieSeries {
+public:
+    void Clear() override { points.clear(); }
+    void Add(double value, const std::string &label, uint32_t color) override
+    {
+        points.append(TChartPoint{value, QString::fromStdString(label), TColor(color)});
+    }
+    QVector<TChartPoint> points;
 };
 
 void runAssessment(TForm1 &form)
@@ -280,6 +307,7 @@ void TForm1::createPaintedElements()
     for (const LabelRow &row : CommandCaptions)
         label(row);
     Image9 = button(Pictures::Calculer, 391, 96, &TForm1::Image9Click);
+    Image9->OnMouseDown = Bind(this, &TForm1::Image9MouseDown);
     label(CalculerCaption);
 
     Image6 = picture(Pictures::Logo, 546, 18, design::LogoSize, design::LogoSize);
@@ -432,6 +460,20 @@ void TForm1::Image9Click(QObject *)
     // A reader hears what the computation wrote, read where it is shown.
     Announce(this, QStringLiteral("Total des plis : %1 mm. Masse grasse : %2 %. Graphique : %3.")
                        .arg(Edit13->Text(), Edit12->Text(), Chart1->accessibleDescription()));
+}
+
+void TForm1::Image9MouseDown(QObject *)
+{
+    // The click that may follow writes these results: the chart draws them
+    // now, while the button is held, and the click shows that drawing.
+    DraftFields fields(*this);
+    DraftSeries series;
+    try {
+        assessment::compute(fields, series, FrenchFormatSettings());
+    } catch (const std::exception &) {
+        return; // the click itself reports it
+    }
+    Chart1->DrawAhead(series.points);
 }
 
 namespace {

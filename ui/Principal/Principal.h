@@ -92,6 +92,8 @@ public:
     void Image3Click(QObject *Sender);
     void Image7Click(QObject *Sender);
     void Image9Click(QObject *Sender);
+    // "Calculer" held down: the chart draws ahead what the click will show.
+    void Image9MouseDown(QObject *Sender);
     void Image11Click(QObject *Sender);
     // Ctrl+S: the sheet saved as a PDF file, printer or not.
     void SaveSheetPdf(QObject *Sender);
