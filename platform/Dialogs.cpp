@@ -149,11 +149,12 @@ bool TSaveDialog::mayReplace(const QString &path)
     struct stat file {};
     taken.Exists = ::stat(native.constData(), &file) == 0;
     if (S_ISLNK(link.st_mode)) {
-        taken.Target = QFileInfo(path).symLinkTarget();
         // A link that leads nowhere: the file it names is written, and
         // nothing is replaced.
         if (!taken.Exists)
             return true;
+        // The file replaced, at the end of every link.
+        taken.Target = QFileInfo(path).canonicalFilePath();
     }
     taken.ReadOnly = readOnlyFor(file);
     const QString question = ReplaceQuestion ? ReplaceQuestion(taken) : QString();

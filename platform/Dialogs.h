@@ -27,7 +27,7 @@ extern std::function<int(const QString &text)> MessageDlgHook;
 // A name chosen in the save dialog that a file, or a link, already holds.
 struct TTakenName {
     QString Path;   // the name chosen
-    QString Target; // a link: the file it leads to (which may not exist); empty otherwise
+    QString Target; // a link: the file it leads to, the one replaced; empty otherwise
     bool Exists = true; // the file (a link's target) is there
     bool ReadOnly = false; // its permission bits keep the user from writing to it
 };

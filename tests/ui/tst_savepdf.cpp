@@ -28,6 +28,7 @@ enum There {
     DanglingLink,     // to archives/m7.pdf, which is not there
     LinkIntoReadOnly, // to archives/m7.pdf, in a folder the user may not write to
     LinkToFolder,     // to archives/
+    LinkToLink,       // to docs/m6.pdf, a link to archives/m7.pdf
 };
 
 constexpr uid_t Nobody = 65534;
@@ -107,6 +108,11 @@ void TestSavePdf::save_data()
         << QStringLiteral("« m7.pdf » est un lien vers « %1/archives/m7.pdf », qui existe déjà. "
                           "Voulez-vous le remplacer ?")
         << QString() << QStringLiteral("archives/m7.pdf") << QString();
+    QTest::newRow("a link to a link: the file at the end named and replaced")
+        << int(LinkToLink) << QStringLiteral("docs/m7.pdf") << int(mrYes)
+        << QStringLiteral("« m7.pdf » est un lien vers « %1/archives/m7.pdf », qui existe déjà. "
+                          "Voulez-vous le remplacer ?")
+        << QString() << QStringLiteral("archives/m7.pdf") << QString();
     QTest::newRow("a link that leads nowhere: followed")
         << int(DanglingLink) << QStringLiteral("docs/m7.pdf") << int(mrNo) << QString() << QString()
         << QStringLiteral("archives/m7.pdf") << QString();
@@ -171,6 +177,10 @@ void TestSavePdf::save()
         QCOMPARE(::chmod(QFile::encodeName(archives).constData(), 0555), 0);
         break;
     case LinkToFolder: QVERIFY(link(archives, name)); break;
+    case LinkToLink:
+        QVERIFY(write(target, 0644) && link(target, row.filePath(QStringLiteral("docs/m6.pdf")))
+                && link(QStringLiteral("m6.pdf"), name));
+        break;
     }
 
     const QString proposed = SheetFileName(Form1->EditNOM->Text(), Form1->EditEXAMEN->Text());
@@ -218,6 +228,8 @@ void TestSavePdf::save()
     // A link stays a link.
     if (there >= LinkToFile)
         QVERIFY(QFileInfo(name).isSymLink());
+    if (there == LinkToLink)
+        QVERIFY(QFileInfo(row.filePath(QStringLiteral("docs/m6.pdf"))).isSymLink());
     struct stat file {};
     if (there == ReadOnlyFile) {
         QCOMPARE(::stat(QFile::encodeName(name).constData(), &file), 0);
