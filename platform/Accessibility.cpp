@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "Announcer.h"
+#include "Dispatch.h"
 #include "AsUrlLabel.h"
 #include "ExtCtrls.h"
 #include "Label.h"
@@ -48,18 +49,31 @@ QString pictureName(const TImage *picture)
 
 // Queued: the client's call returns before the element's command runs, so a
 // command that asks a question (a modal loop of its own) leaves the client
-// free to answer it.
+// free to answer it. While the input is held (a print being handed over)
+// it waits with the rest of the input.
 template <class Element>
 void clickLater(Element *element)
 {
     const QPointer<Element> target = element;
-    QMetaObject::invokeMethod(
-        element,
-        [target] {
-            if (target)
-                target->Click();
-        },
-        Qt::QueuedConnection);
+    WhenInputFree([target] {
+        if (target)
+            target->Click();
+    });
+}
+
+// A change a client makes to a field: now, or once the held input has been
+// delivered.
+void changeField(QWidget *field, const std::function<void()> &change)
+{
+    if (!InputHeld()) {
+        change();
+        return;
+    }
+    const QPointer<QWidget> target = field;
+    WhenInputFree([target, change] {
+        if (target)
+            change();
+    });
 }
 
 // What every element of the layer shares: it is valid only while it is
@@ -290,7 +304,7 @@ public:
     void setText(QAccessible::Text kind, const QString &text) override
     {
         if (kind == QAccessible::Value && !edit()->isReadOnly())
-            edit()->SetText(text);
+            changeField(edit(), [edit = edit(), text] { edit->SetText(text); });
     }
 
     // Its name says its caption and its unit: a reader that finds a label
@@ -357,10 +371,12 @@ public:
     {
         if (edit()->isReadOnly())
             return;
-        QString now = edit()->text();
-        start = qBound(0, start, int(now.size()));
-        end = qBound(start, end, int(now.size()));
-        edit()->SetText(now.replace(start, end - start, text));
+        changeField(edit(), [edit = edit(), start, end, text] {
+            QString now = edit->text();
+            const int from = qBound(0, start, int(now.size()));
+            const int to = qBound(from, end, int(now.size()));
+            edit->SetText(now.replace(from, to - from, text));
+        });
     }
 };
 

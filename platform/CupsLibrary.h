@@ -11,42 +11,44 @@
 // module's entry are both written from this list.
 #define QUOBELIN_CUPS_FUNCTIONS(F) \
     F(cupsAddOption) \
-    F(cupsCancelJob2) \
-    F(cupsDoRequest) \
+    F(cupsDoAuthentication) \
     F(cupsEncodeOptions2) \
     F(cupsEncryption) \
-    F(cupsFinishDocument) \
     F(cupsFreeOptions) \
-    F(cupsGetDefault2) \
-    F(cupsGetResponse) \
-    F(cupsLastError) \
-    F(cupsLastErrorString) \
+    F(cupsParseOptions) \
+    F(cupsSendRequest) \
     F(cupsServer) \
+    F(cupsSetPasswordCB2) \
     F(cupsSetUser) \
-    F(cupsStartDocument) \
     F(cupsUser) \
     F(cupsWriteRequestData) \
     F(httpAssembleURI) \
     F(httpClose) \
     F(httpConnect2) \
-    F(httpError) \
-    F(httpGetFd) \
+    F(httpFlush) \
+    F(httpGetRemaining) \
+    F(httpGetState) \
+    F(httpRead2) \
     F(httpSetTimeout) \
+    F(httpUpdate) \
     F(ippAddBoolean) \
     F(ippAddInteger) \
     F(ippAddString) \
     F(ippAddStrings) \
     F(ippDelete) \
-    F(ippFindAttribute) \
     F(ippFirstAttribute) \
     F(ippGetCount) \
     F(ippGetGroupTag) \
     F(ippGetInteger) \
     F(ippGetName) \
+    F(ippGetStatusCode) \
     F(ippGetString) \
+    F(ippLength) \
+    F(ippNew) \
     F(ippNewRequest) \
     F(ippNextAttribute) \
-    F(ippPort)
+    F(ippPort) \
+    F(ippReadIO)
 
 #define QUOBELIN_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
 struct TCupsFunctions {

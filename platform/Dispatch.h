@@ -15,6 +15,14 @@ void Dispatch(const std::function<void()> &handler);
 // object yet, the error goes on up.
 void ReportError(const std::exception_ptr &error);
 
+// True while the application holds the input back (a print being handed
+// over), or still delivers what it held.
+bool InputHeld();
+// Runs a command of another route than the devices (assistive technology)
+// once the held input has been delivered; on the next turn of the loop when
+// nothing is held.
+void WhenInputFree(std::function<void()> command);
+
 // True while a modal window other than the widget's own window is up: what
 // the widget would do on a key or an action must wait.
 bool BlockedByModal(const QWidget *widget);

@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QEventLoop>
-#include <QThread>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -19,6 +18,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 
 #include "Accessibility.h"
@@ -156,6 +156,19 @@ void ReportError(const std::exception_ptr &error)
     if (!Application)
         std::rethrow_exception(error);
     Application->HandleException(error);
+}
+
+bool InputHeld()
+{
+    return Application && Application->InputHeld();
+}
+
+void WhenInputFree(std::function<void()> command)
+{
+    if (Application)
+        Application->WhenInputFree(std::move(command));
+    else
+        Dispatch(command);
 }
 
 // ---------------------------------------------------------------- TForm
@@ -385,7 +398,7 @@ void TApplication::Terminate()
     terminated_ = true;
     // A loop told to end can be entered no more: a wait under way goes on
     // to its end, and the handler that waited (its error box too) first.
-    if (waiting_ || (quitPending_ && dispatching_ > 0)) {
+    if (holds_ > 0 || delivering() || (quitPending_ && dispatching_ > 0)) {
         quitPending_ = true;
         return;
     }
@@ -400,79 +413,133 @@ void TApplication::quitLater()
     QMetaObject::invokeMethod(this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-namespace {
-
-// Holds back the mouse and the keyboard from every window while it lives,
-// under the busy pointer; painting, timers and the rest go on.
-class InputHold : public QObject {
+// What the user did while the input was held, in order: an event with the
+// object it was for, or a command of assistive technology.
+class TApplication::InputQueue : public QObject {
 public:
-    InputHold()
-    {
-        qApp->installEventFilter(this);
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    }
-    ~InputHold() override
-    {
-        QApplication::restoreOverrideCursor();
-        qApp->removeEventFilter(this);
-    }
-    InputHold(const InputHold &) = delete;
-    InputHold &operator=(const InputHold &) = delete;
+    struct Held {
+        QPointer<QObject> Receiver;
+        std::unique_ptr<QEvent> Event;
+        std::function<void()> Command;
+    };
+    std::deque<Held> Queue;
+    bool Passing = false;     // an item is being delivered: everything passes
+    bool Scheduled = false;   // the next delivery is queued
 
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    static bool isInput(const QEvent &event)
     {
-        switch (event->type()) {
+        switch (event.type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
+            return event.spontaneous();
+        // A shortcut the key matched, and the keyboard's request for a
+        // context menu, which the application makes itself.
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
             return true;
         default:
             return false;
         }
     }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (Passing || !isInput(*event))
+            return false;
+        if (Application->holds_ == 0 && Queue.empty())
+            return false;
+        Queue.push_back({receiver, std::unique_ptr<QEvent>(event->clone()), {}});
+        return true;
+    }
 };
 
-} // namespace
-
-void TApplication::WaitFor(const std::function<void()> &work)
+void TApplication::HoldInput()
 {
-    std::exception_ptr failure;
-    const std::unique_ptr<QThread> thread(QThread::create([&work, &failure] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    {
-        const InputHold hold;
-        QEventLoop loop;
-        connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-        const bool nested = waiting_;
-        waiting_ = true;
-        thread->start();
-        // Termination is held back meanwhile (Terminate), so the loop runs
-        // until the work has ended and no longer.
-        loop.exec();
-        thread->wait();
-        waiting_ = nested;
+    if (holds_++ > 0)
+        return;
+    if (!input_) {
+        input_ = std::make_unique<InputQueue>();
+        installEventFilter(input_.get());
     }
-    if (quitPending_ && !waiting_ && dispatching_ == 0)
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void TApplication::ReleaseInput()
+{
+    if (holds_ == 0 || --holds_ > 0)
+        return;
+    QApplication::restoreOverrideCursor();
+    deliverNext();
+    // A close asked meanwhile takes effect once what the hold ended with has
+    // been shown (an error box), from the event that ended it.
+    if (quitPending_ && dispatching_ == 0 && !delivering())
         quitLater();
-    if (failure)
-        std::rethrow_exception(failure);
+}
+
+bool TApplication::delivering() const
+{
+    return input_ && (input_->Scheduled || !input_->Queue.empty());
+}
+
+bool TApplication::InputHeld() const
+{
+    return holds_ > 0 || (input_ && !input_->Queue.empty());
+}
+
+void TApplication::WhenInputFree(std::function<void()> command, bool beforeHeld)
+{
+    if (!InputHeld()) {
+        QMetaObject::invokeMethod(this, std::move(command), Qt::QueuedConnection);
+        return;
+    }
+    if (beforeHeld)
+        input_->Queue.push_front({nullptr, nullptr, std::move(command)});
+    else
+        input_->Queue.push_back({nullptr, nullptr, std::move(command)});
+}
+
+// One held item per turn of the loop, so that what it starts (a question,
+// another hold) comes before what the user did after it.
+void TApplication::deliverNext()
+{
+    if (!input_ || input_->Scheduled || input_->Queue.empty())
+        return;
+    input_->Scheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            input_->Scheduled = false;
+            // Once the program has been told to end, what the user did
+            // before goes no further; what the program has to say is shown.
+            if (terminated_)
+                input_->Queue.erase(std::remove_if(input_->Queue.begin(), input_->Queue.end(),
+                                                   [](const InputQueue::Held &held) { return !held.Command; }),
+                                    input_->Queue.end());
+            if (holds_ > 0 || input_->Queue.empty())
+                return;
+            InputQueue::Held item = std::move(input_->Queue.front());
+            input_->Queue.pop_front();
+            input_->Passing = true;
+            if (item.Command)
+                Dispatch(item.Command);
+            else if (item.Receiver)
+                QCoreApplication::sendEvent(item.Receiver, item.Event.get());
+            input_->Passing = false;
+            if (holds_ == 0)
+                deliverNext();
+        },
+        Qt::QueuedConnection);
 }
 
 void TApplication::focusWindowChanged(QWindow *window)
@@ -522,7 +589,8 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
         explicit Depth(TApplication &a) : application(a) { ++application.dispatching_; }
         ~Depth()
         {
-            if (--application.dispatching_ == 0 && application.quitPending_ && !application.waiting_)
+            if (--application.dispatching_ == 0 && application.quitPending_ && application.holds_ == 0
+                && !application.delivering())
                 application.quitLater();
         }
     } depth(*this);

@@ -184,16 +184,24 @@ public:
     // Shows the main form and dispatches events until Terminate.
     int Run();
     // Ends the event loop (and any modal loop) after the current event.
-    // Asked while WaitFor runs, it waits until the event that called WaitFor
-    // has been handled, an error it shows included.
+    // Asked while the input is held, it waits until the hold has ended and
+    // the event that ended it has been handled, an error it shows included.
     void Terminate();
     bool Terminated() const { return terminated_; }
 
-    // Runs blocking work on a thread of its own and returns when it has
-    // ended, rethrowing what it threw. Meanwhile the windows keep repainting
-    // under the busy pointer, and the mouse and the keyboard are held back
-    // from every window, as a modal box would.
-    void WaitFor(const std::function<void()> &work);
+    // Holds the input of every window under the busy pointer until
+    // ReleaseInput, as a busy window of the platform does: the mouse, the
+    // keyboard, shortcuts and the commands of assistive technology
+    // (WhenInputFree). The windows keep repainting. What came meanwhile is
+    // delivered after, in order, one event at a time.
+    void HoldInput();
+    void ReleaseInput();
+    bool InputHeld() const;
+    // Runs the command from the event loop once the input is given back
+    // and what was held before it has been delivered (before anything held,
+    // when it is what the hold ended with); without a hold, on the next
+    // turn of the loop.
+    void WhenInputFree(std::function<void()> command, bool beforeHeld = false);
 
     // The error display: cancels a mouse capture, then shows the message
     // in a modal box captioned with Title (nothing for EAbort).
@@ -214,12 +222,18 @@ private:
     void focusWindowChanged(QWindow *window);
 
     void quitLater();
+    void deliverNext();
+    bool delivering() const;
+
+    class InputQueue;
+    friend class InputQueue;
+    std::unique_ptr<InputQueue> input_;
 
     QTranslator translator_;
     std::vector<QObject *> owned_;
     int dispatching_ = 0;      // events being handled, nested
-    bool waiting_ = false;     // WaitFor runs
-    bool quitPending_ = false; // Terminate was asked while it ran
+    int holds_ = 0;            // HoldInput without its ReleaseInput
+    bool quitPending_ = false; // Terminate was asked during a hold
     TForm *mainForm_ = nullptr;
     bool terminated_ = false;
     FocusKind lastFocus_ = FocusKind::None;

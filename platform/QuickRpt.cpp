@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 
 #include "Forms.h"
 #include "WholeFile.h"
@@ -73,16 +74,10 @@ QByteArray TQuickRep::RenderPdf(int resolution) const
     return buffer.data();
 }
 
-TQuickRep::TPrintOutcome TQuickRep::Print(QByteArray drawn)
+bool TQuickRep::Print(QByteArray drawn)
 {
-    if (printing_)
-        return {};
-    printing_ = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{printing_};
-
+    if (handingOver_)
+        return false;
     TSpoolerJob job;
     job.Title = ReportTitle;
     job.Copies = PrinterSettings.Copies;
@@ -94,23 +89,75 @@ TQuickRep::TPrintOutcome TQuickRep::Print(QByteArray drawn)
     if (job.Document.isEmpty())
         throw EPrinter(EPrinter::PageNotProduced);
 
-    TSpoolerOutcome handed;
-    const auto submit = [&] { handed = Spooler.Submit(job); };
+    // The worker on a thread of its own, its results queued back here.
+    auto *thread = new QThread(this);
+    auto *worker = new TPrintWorker(Spooler, std::move(job));
+    worker->moveToThread(thread);
+    connect(thread, &QThread::started, worker, &TPrintWorker::Run);
+    // What the hand-over ended with is told before the input held
+    // meanwhile is delivered.
+    connect(worker, &TPrintWorker::HandedOver, this, [this](const THandOver &handed) {
+        handingOver_ = false;
+        emit HandedOver(handed);
+        if (Application)
+            Application->ReleaseInput();
+    });
+    connect(worker, &TPrintWorker::Failed, this, [this](const EPrinter &error) {
+        handingOver_ = false;
+        emit PrintFailed(error);
+        if (Application)
+            Application->ReleaseInput();
+    });
+    connect(worker, &TPrintWorker::Reported, this, &TQuickRep::JobReported);
+    connect(worker, &TPrintWorker::Finished, thread, &QThread::quit);
+    connect(thread, &QThread::finished, this, [this, thread, worker] {
+        prints_.erase(std::remove(prints_.begin(), prints_.end(), worker), prints_.end());
+        delete worker;
+        thread->deleteLater();
+    });
+    worker->Serial = ++lastPrint_;
+    prints_.push_back(worker);
+    handingOver_ = true;
     if (Application)
-        Application->WaitFor(submit);
-    else
-        submit();
-    TPrintOutcome outcome;
-    outcome.Printer = handed.Printer;
-    outcome.StateMessage = handed.StateMessage;
-    outcome.Reasons = handed.Reasons;
-    switch (handed.Kind) {
-    case TSpoolerOutcome::NoPrinter: outcome.Result = prNoPrinter; break;
-    case TSpoolerOutcome::Printed: outcome.Result = prPrinted; break;
-    case TSpoolerOutcome::Held: outcome.Result = prHeld; break;
-    case TSpoolerOutcome::Waiting: outcome.Result = prWaiting; break;
+        Application->HoldInput();
+    thread->start();
+    return true;
+}
+
+bool TQuickRep::Following(int print) const
+{
+    return std::any_of(prints_.begin(), prints_.end(), [print](const TPrintWorker *w) { return w->Serial == print; });
+}
+
+TQuickRep::~TQuickRep()
+{
+    // Quitting does not wait for the prints that are followed: their waits
+    // end within a moment, and their threads with them.
+    const std::vector<TPrintWorker *> running = prints_;
+    for (TPrintWorker *worker : running) {
+        worker->Stop();
+        QThread *thread = worker->thread();
+        thread->quit();
+        thread->wait();
+        delete worker;
     }
-    return outcome;
+    prints_.clear();
+    if (handingOver_ && Application)
+        Application->ReleaseInput();
+}
+
+void TPrintWorker::Run()
+{
+    const auto report = [this](const TJobReport &said) { emit Reported(said); };
+    try {
+        const THandOver handed = spooler_.Hand(job_);
+        emit HandedOver(handed);
+        spooler_.Follow(handed, report);
+    } catch (const EPrinter &error) {
+        emit Failed(error);
+        spooler_.Cleanup(report);
+    }
+    emit Finished();
 }
 
 TWholeFile TQuickRep::SavePdf(const QString &path) const

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QThread>
 #include <QString>
 #include <QStringList>
 
@@ -57,22 +58,22 @@ public:
     // when it cannot be produced.
     QByteArray RenderPdf(int resolution) const;
 
-    // Prints on the default printer (the first one when none is default)
-    // and says what became of the job; the windows keep repainting while the
-    // spooler takes it, and take no input. Does nothing while a print is
-    // under way (the outcome is then Busy). Throws EPrinter when the printing
-    // system fails, the job abandoned. A document drawn beforehand by
-    // RenderPdf(TSpooler::Resolution) from the page as it is now is sent as
-    // it is; without one, the page is drawn here.
-    enum TPrintResult { prBusy, prNoPrinter, prPrinted, prHeld, prWaiting };
-    struct TPrintOutcome {
-        TPrintResult Result = prBusy;
-        QString Printer;      // the printer that holds the job
-        QString StateMessage; // why a held job waits, in the printer's words
-        QStringList Reasons;  // the printer's state reasons (CUPS keywords)
-    };
-    TPrintOutcome Print(QByteArray drawn = QByteArray());
-    bool Printing() const { return printing_; }
+    // Prints on the user's printer: the hand-over runs on a thread of its
+    // own while the windows keep repainting and their input is held; it
+    // ends with HandedOver (NoPrinter when there is nothing to print on) or
+    // PrintFailed, and the input is given back. The job is then followed on
+    // the same thread, and JobReported tells what became of it. Returns
+    // false, doing nothing, while an earlier print is being handed over.
+    // Throws EPrinter when the page cannot be drawn. A document drawn
+    // beforehand by RenderPdf(TSpooler::Resolution) from the page as it is
+    // now is sent as it is; without one, the page is drawn here.
+    bool Print(QByteArray drawn = QByteArray());
+    // A print is being handed over.
+    bool Printing() const { return handingOver_; }
+    // The prints begun, numbered from 1: the last one, and whether one is
+    // still handed over or followed.
+    int LastPrint() const { return lastPrint_; }
+    bool Following(int print) const;
 
     // Writes the page the printer would get into a PDF file, whole or not
     // at all, as WriteWholeFile does: a link stays and the file it names is
@@ -81,9 +82,42 @@ public:
     // reason when it cannot.
     TWholeFile SavePdf(const QString &path) const;
 
-    // Hands the pages to the printing system, within its time limit.
+    // The printing system's limits; each print gets a spooler of its own
+    // with them.
     TSpooler Spooler;
 
+    ~TQuickRep() override;
+
+signals:
+    void HandedOver(const THandOver &handed);
+    void PrintFailed(const EPrinter &error);
+    void JobReported(const TJobReport &report);
+
 private:
-    bool printing_ = false;
+    bool handingOver_ = false;
+    int lastPrint_ = 0;
+    std::vector<class TPrintWorker *> prints_;
+};
+
+// One print, on the thread it is moved to: the hand-over, what a failed one
+// left to clean up, then the job followed. Its results come back as
+// signals.
+class TPrintWorker : public QObject {
+    Q_OBJECT
+public:
+    TPrintWorker(const TSpooler &limits, TSpoolerJob job) : spooler_(limits), job_(std::move(job)) {}
+    void Run();
+    // Ends the print's waits within a moment (the program quits).
+    void Stop() { spooler_.Stop = true; }
+    int Serial = 0;
+
+signals:
+    void HandedOver(const THandOver &handed);
+    void Failed(const EPrinter &error);
+    void Reported(const TJobReport &report);
+    void Finished();
+
+private:
+    TSpooler spooler_;
+    TSpoolerJob job_;
 };

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The print spooler, the one place that speaks to CUPS: which printers there
-// are, which one is the default and in what state, and one job handed over
-// before a deadline, asked back and followed for its first seconds. A plain
-// blocking object over QtCore and libcups: it knows no window. Its failures
-// are facts (what went wrong, the printer, the spooler's status and words);
-// the window units put them in sentences.
+// The print spooler, the one place that speaks to CUPS: which printer is the
+// user's, one job handed over before a deadline, then followed to its end.
+// A plain blocking object over QtCore and libcups that knows no window and
+// keeps nothing from one print to the next. Every request it makes has one
+// deadline, which libcups's own timeout callback enforces on the calling
+// thread. Its failures are facts (what went wrong, the printer, the
+// spooler's status and words); the window units put them in sentences.
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <stdexcept>
 
 // An error of the printing system.
@@ -21,15 +25,19 @@ public:
         ConnectionLost,  // the connection broke, or the spooler went away
         JobLost,         // the spooler no longer knows the job
         Refused,         // the spooler refused the job: Status says why
-        JobStopped,      // the printing system aborted or cancelled the job
+        JobStopped,      // the printing system aborted or cancelled the job: JobState
         PageNotProduced, // the page could not be drawn
         NotSaved,        // the PDF file could not be written: Path, Errno
+        NoDefault,       // several printers, none of them the default
+        DefaultGone,     // the default printer named (Printer) does not exist
+        BrokenExchange,  // the spooler's answer made no sense (a job number of 0 or less)
     };
     explicit EPrinter(TKind kind, QString printer = QString());
 
     TKind Kind;
-    QString Printer;         // the queue, when the spooler named it
+    QString Printer;         // the queue, when it is known
     int Status = 0;          // the spooler's status code (ipp_status_t)
+    int JobState = 0;        // JobStopped: the job's state (ipp_jstate_t)
     QString Detail;          // the spooler's or the printer's own words
     QStringList Reasons;     // the printer's state reasons (CUPS keywords)
     QString Path;            // NotSaved: the file
@@ -48,47 +56,78 @@ struct TSpoolerJob {
     QByteArray Document;    // PDF, one page of that paper
 };
 
-// What became of a job the spooler did not refuse.
-struct TSpoolerOutcome {
+// A job the spooler took, with its document.
+struct THandOver {
+    bool NoPrinter = true; // nothing to print on: no queue, or no spooler on this machine
+    QString Printer;       // the queue that holds the job
+    int JobId = 0;
+};
+
+// What became of a followed job, or what keeps it from printing.
+struct TJobReport {
     enum TKind {
-        NoPrinter, // nothing to print on: no queue, or no spooler on this machine
-        Printed,   // the spooler holds the job and the printer takes it
-        Held,      // the spooler holds the job, but the printer is stopped
-        Waiting,   // the spooler holds the job; the printer is not ready
+        Completed, // printed
+        Waiting,   // processing or pending, but the printer reports trouble
+        Held,      // held by the spooler, or waiting on a stopped printer
+        Stopped,   // aborted or cancelled: Failure says why
+        Lost,      // the spooler no longer knows the job
+        Unknown,   // the spooler never said, within the follow limit
+        Taken,     // a hand-over told failed: the spooler had the document after all
     };
-    TKind Kind = NoPrinter;
-    QString Printer;      // the queue that holds the job
-    QString StateMessage; // the printer's own word on why it waits, if any
-    QStringList Reasons;  // the printer's state reasons (CUPS keywords)
+    TKind Kind = Completed;
+    QString Printer;
+    int JobState = 0;          // ipp_jstate_t
+    QStringList JobReasons;    // job-state-reasons
+    int PrinterState = 0;      // ipp_pstate_t
+    QString Message;           // the printer's own words (job's, else the queue's)
+    QStringList PrinterReasons;
 };
 
 class TSpooler {
 public:
     // The resolution pages for a printer are laid out at.
     static constexpr int Resolution = 1200;
-    // The whole exchange, from connecting to following the job.
+    // The hand-over, from connecting to the document taken; it is also the
+    // limit of each request while the job is followed.
     int TimeLimitMs = 15000;
-    // A job whose fate is in doubt once the exchange failed is asked about
-    // on a new connection, and cancelled when it did not go; that gets this
-    // much more.
-    static constexpr int CancelLimitMs = 3000;
     // The job is followed this long after it was handed over, at most.
-    static constexpr int FollowMs = 3000;
-    // A job processing this long on a printer that reports nothing wrong is
-    // on its way.
-    static constexpr int SettleMs = 1000;
+    int FollowLimitMs = 300000;
 
-    // Hands the job to the default printer (the first one when none is the
-    // default), asks the spooler for it back and follows it. Blocks until
-    // then, at most TimeLimitMs plus CancelLimitMs. Throws EPrinter when the
-    // sheet did not go; a job begun for it is cancelled.
-    TSpoolerOutcome Submit(const TSpoolerJob &job);
-    // Loads libcups in the background, for a Submit soon to come.
+    // Hands the job to the user's printer (the one libcups names for this
+    // user, as lp does) and returns once the spooler holds it with its
+    // document, within TimeLimitMs. A lost answer is asked about again on
+    // new connections within that time. Throws EPrinter when the sheet did
+    // not go; Cleanup then finishes what the failure left (a job begun for
+    // it is cancelled, a document taken after all is told).
+    THandOver Hand(const TSpoolerJob &job);
+    // After Hand threw: cancels a job begun for the sheet that has no
+    // document, and when the spooler turns out to have taken the document,
+    // reports Taken and follows it. Within FollowLimitMs.
+    void Cleanup(const std::function<void(const TJobReport &)> &report);
+    // Follows the handed job until it is completed, cancelled, aborted or
+    // held, or FollowLimitMs has passed: report gets each state worth
+    // telling once, and the end.
+    void Follow(const THandOver &handed, const std::function<void(const TJobReport &)> &report);
+
+    // Set from any thread: every wait ends within a moment, and Hand,
+    // Cleanup and Follow return.
+    std::atomic<bool> Stop{false};
+
+    // Loads libcups in the background, for a print soon to come.
     static void Prepare();
 
+    TSpooler() = default;
+    TSpooler(const TSpooler &other) : TimeLimitMs(other.TimeLimitMs), FollowLimitMs(other.FollowLimitMs) {}
+
 private:
-    // The spooler answered in this run, on this printer: a spooler that can
-    // no longer be reached has gone away, it is not a machine without one.
-    bool answered_ = false;
-    QString lastPrinter_;
+    // What a failed hand-over leaves to clean up.
+    QByteArray printer_;
+    int jobInDoubt_ = 0;        // a job that may still want its document
+    bool orphansPossible_ = false; // Create-Job's answer was lost
+    qint64 startedAt_ = 0;      // seconds since the epoch, at the hand-over's start
+    QString title_;
 };
+
+Q_DECLARE_METATYPE(EPrinter)
+Q_DECLARE_METATYPE(THandOver)
+Q_DECLARE_METATYPE(TJobReport)

@@ -14,14 +14,16 @@
 // the sheet's pictures) and the later ones are counted apart. The copy
 // clicks "Oui" once the question has been up for a while, as a user would;
 // beside the time to the spooler it reports how long the input stays held
-// after "Oui" (the job is followed after it is handed over), and `lp`'s own
-// end.
+// after "Oui" (until the spooler has the document; the job is followed in
+// the background after that), and `lp`'s own end.
 //
-//   bench_print [rounds] [other builds' bench_print...]
+//   bench_print [--slow] [rounds] [other builds' bench_print...]
 // rounds default to 15; the copies of other builds join the same rounds, for
-// a comparison.
+// a comparison. With --slow, everything prints on a queue whose device takes
+// 2 s for each job.
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -115,11 +117,20 @@ int printingCopy(int argc, char **argv, int prints)
             }
     });
     answer.start();
+    // The input is given back as the hand-over's end is told.
+    long long givenBack = 0;
+    QObject::connect(QuickReportImage, &TQuickRep::HandedOver, [&] { givenBack = nowNs(); });
+    QObject::connect(QuickReportImage, &TQuickRep::PrintFailed, [&] {
+        givenBack = nowNs();
+        ++unexpected;
+    });
     for (int i = 0; i < prints; ++i) {
         oui = 0;
+        givenBack = 0;
         Form1->Image11Click(Form1->Image11);
-        const long long returned = nowNs();
-        std::printf("%lld %lld\n", oui, returned);
+        while (QuickReportImage->Printing())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::printf("%lld %lld\n", oui, givenBack);
         std::fflush(stdout);
     }
     answer.stop();
@@ -262,6 +273,31 @@ void line(const char *what, const std::vector<double> &values)
     std::printf("  %-38s %8.2f [%.2f-%.2f]\n", what, f.Median, f.Min, f.Max);
 }
 
+// A queue whose device takes 2 s for each job, then stores it as the
+// capture backend does, made the default.
+void slowQueue()
+{
+    const QString backends = QFileInfo(qEnvironmentVariable("CUPS_SERVER")).absolutePath() + QStringLiteral("/bin/backend");
+    QFile script(backends + QStringLiteral("/slow"));
+    if (!script.open(QIODevice::WriteOnly))
+        std::exit(1);
+    script.write("#!/bin/sh\n"
+                 "if [ $# -eq 0 ]; then echo 'direct slow \"Unknown\" \"slow device\"'; exit 0; fi\n"
+                 "sleep 2\n"
+                 "DEVICE_URI=\"capture:${DEVICE_URI#slow:}\" exec \"$(dirname \"$0\")/capture\" \"$@\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::string uri = "slow:" + qEnvironmentVariable("QUOBELIN_CUPS_CAPTURE").toStdString();
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (waitEnd(spawn({"lpadmin", "-p", "lente", "-E", "-v", uri}, null)) != 0
+        || waitEnd(spawn({"lpadmin", "-d", "lente"}, null)) != 0) {
+        std::fprintf(stderr, "cannot add the slow queue\n");
+        std::exit(1);
+    }
+    qputenv("QUOBELIN_CUPS_QUEUE", "lente");
+    ::close(null);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -272,6 +308,12 @@ int main(int argc, char **argv)
     }
     if (argc == 3 && std::string(argv[1]) == "--prints")
         return printingCopy(argc, argv, std::atoi(argv[2]));
+    const bool slow = argc > 1 && std::string(argv[1]) == "--slow";
+    if (slow) {
+        --argc;
+        ++argv;
+        slowQueue();
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
 
     // The empty page, as the program lays out a page for the printer.
@@ -364,8 +406,11 @@ int main(int argc, char **argv)
     for (const Copies &build : builds) {
         if (builds.size() > 1)
             std::printf("  %s\n", build.Program.c_str());
-        line("Imprimer, first print (job followed)", build.FirstHeld);
-        line("Imprimer, later prints (job followed)", build.LaterHeld);
+        line("Imprimer, first print, input back", build.FirstHeld);
+        line("Imprimer, later prints, input back", build.LaterHeld);
+        std::printf("  ratio to lp's end: first print %.2f, later prints %.2f\n",
+                    figure(build.FirstHeld).Median / figure(lpEnd).Median,
+                    figure(build.LaterHeld).Median / figure(lpEnd).Median);
     }
     return 0;
 }

@@ -2,7 +2,8 @@
 // One copy of the program printing many sheets in a row, each under a
 // surname of its own, for tests/bench/print_load.sh: one line per print on
 // the standard output, the surname and what the user was told ("ok", the
-// notice, or the error). Run it under tests/e2e/cups.sh.
+// notice, or the error), once the job has been followed to its end. Run it
+// under tests/e2e/cups.sh.
 #include <QApplication>
 
 #include <cstdio>
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
             told = text;
         return int(mrYes);
     };
+    Application->ErrorBox = [&told](const QString &, const QString &text) { told = QStringLiteral("error: ") + text; };
     for (int i = 0; i < prints; ++i) {
         const QString surname = QStringLiteral("B%1X%2").arg(QString::fromLatin1(copy)).arg(i);
         Form1->EditNOM->SetText(surname);
@@ -42,6 +44,14 @@ int main(int argc, char **argv)
         } catch (const std::exception &error) {
             told = QStringLiteral("error: ") + QString::fromUtf8(error.what());
         }
+        // Until the job has been followed to its end and all it told shown.
+        const int print = QuickReportImage->LastPrint();
+        while (QuickReportImage->Following(print))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        bool shown = false;
+        Application->WhenInputFree([&shown] { shown = true; });
+        while (!shown)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         std::printf("%s\t%s\n", qPrintable(surname), qPrintable(told));
         std::fflush(stdout);
     }

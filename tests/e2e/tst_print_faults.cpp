@@ -17,6 +17,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
+
 #include <deque>
 
 #include <cups/cups.h>
@@ -89,6 +92,12 @@ public:
     };
     int HoldMs = 0;
     int HeldOperation = 0; // 0: every answer
+    // HoldBody: the answers to this operation rewritten: the job number
+    // made BadJobId, or the body's bytes spoiled (for CorruptFor ms from
+    // the first one).
+    int RewrittenOperation = 0;
+    int BadJobId = 0;
+    int CorruptFor = 0;
 
     SpoolerProxy(const QString &upstream, const QString &path, Fault fault, std::function<void()> kill)
         : upstream_(upstream), fault_(fault), kill_(std::move(kill))
@@ -105,7 +114,8 @@ private:
     struct Pipe {
         QLocalSocket *client = nullptr;
         QLocalSocket *spooler = nullptr;
-        bool document = false; // the chunked request has begun
+        bool document = false; // the document's request has begun
+        qsizetype length = 0;  // its body's length
         QByteArray seen;       // the client's bytes until then, the tail after
         qsizetype body = 0;    // document bytes passed on
         // HoldBody: the operations of the requests not yet answered, the
@@ -117,6 +127,7 @@ private:
         bool chunked = false;
         QElapsedTimer held;        // since the current answer's header went
         bool holding = false;
+        bool rewriting = false;
     };
 
     void accept()
@@ -200,6 +211,7 @@ private:
                 p.chunked = header.contains("chunked");
                 p.answerLeft = m.hasMatch() ? m.captured(1).toLongLong() : (p.chunked ? 1 : 0);
                 p.holding = HeldOperation == 0 || HeldOperation == operation;
+                p.rewriting = RewrittenOperation != 0 && RewrittenOperation == operation;
                 if (p.holding && p.answerLeft > 0) {
                     triggered_ = true;
                     p.held.start();
@@ -221,7 +233,10 @@ private:
                     p.answerLeft = -1;
             } else {
                 const qsizetype take = std::min(p.answerLeft, p.answers.size());
-                p.client->write(p.answers.left(take));
+                QByteArray slice = p.answers.left(take);
+                if (p.rewriting)
+                    rewrite(slice);
+                p.client->write(slice);
                 p.answers.remove(0, take);
                 p.answerLeft -= take;
                 if (p.answerLeft == 0)
@@ -234,6 +249,35 @@ private:
             p.client->disconnectFromServer();
     }
 
+    // The job number of a Create-Job answer, or the whole body spoiled
+    // while the spoiling lasts.
+    void rewrite(QByteArray &body)
+    {
+        if (BadJobId != 0) {
+            const QByteArray attribute("\x21\x00\x06job-id\x00\x04", 11);
+            const qsizetype at = body.indexOf(attribute);
+            if (at >= 0 && body.size() >= at + attribute.size() + 4) {
+                const quint32 value = quint32(BadJobId);
+                for (int i = 0; i < 4; ++i)
+                    body[at + attribute.size() + i] = char((value >> (24 - 8 * i)) & 0xff);
+                rewritten_ = true;
+            }
+        }
+        if (CorruptFor > 0) {
+            if (!corrupting_.isValid())
+                corrupting_.start();
+            if (corrupting_.elapsed() < CorruptFor) {
+                for (qsizetype i = 0; i < body.size(); ++i)
+                    body[i] = char(0xff);
+                rewritten_ = true;
+            }
+        }
+    }
+
+public:
+    bool Rewritten() const { return rewritten_; }
+
+private:
     void fromClient(Pipe &pipe)
     {
         QByteArray data = pipe.client->readAll();
@@ -249,17 +293,22 @@ private:
             return;
         }
         if (!pipe.document) {
+            // The document goes in the one request whose body is large.
             pipe.seen += data;
-            const qsizetype chunked = pipe.seen.indexOf("Transfer-Encoding: chunked");
-            const qsizetype headersEnd = chunked < 0 ? -1 : pipe.seen.indexOf("\r\n\r\n", chunked);
-            if (headersEnd < 0) {
-                if (chunked < 0)
-                    pipe.seen = pipe.seen.right(64); // a request of another kind goes through
+            static const QRegularExpression length(QStringLiteral("Content-Length: (\\d+)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+            const qsizetype headersEnd = pipe.seen.indexOf("\r\n\r\n");
+            const auto m = headersEnd < 0 ? QRegularExpressionMatch()
+                                          : length.match(QString::fromLatin1(pipe.seen.left(headersEnd)));
+            if (headersEnd < 0 || !m.hasMatch() || m.captured(1).toLongLong() < 4096) {
+                if (headersEnd >= 0)
+                    pipe.seen = pipe.seen.mid(headersEnd + 4).right(64); // a request of another kind goes through
                 pipe.spooler->write(data);
                 return;
             }
             pipe.document = true;
-            pipe.body = pipe.seen.size() - (headersEnd + 4) ;
+            pipe.length = m.captured(1).toLongLong();
+            pipe.body = pipe.seen.size() - (headersEnd + 4);
             pipe.seen.clear();
         } else {
             pipe.body += data.size();
@@ -270,17 +319,14 @@ private:
             breakPipe(pipe);
             return;
         }
-        if (fault_ == KillAtFinish) {
-            pipe.seen = (pipe.seen + data).right(7);
-            if (pipe.seen.endsWith("\r\n0\r\n\r\n")) {
-                // All but the closing chunk reaches the spooler, which dies.
-                pipe.spooler->write(data.left(data.size() - 5));
-                pipe.spooler->flush();
-                dead_ = true;
-                kill_();
-                breakPipe(pipe);
-                return;
-            }
+        if (fault_ == KillAtFinish && pipe.body >= pipe.length) {
+            // All but the document's last byte reaches the spooler, which dies.
+            pipe.spooler->write(data.left(data.size() - (pipe.body - pipe.length) - 1));
+            pipe.spooler->flush();
+            dead_ = true;
+            kill_();
+            breakPipe(pipe);
+            return;
         }
         pipe.spooler->write(data);
     }
@@ -299,6 +345,8 @@ private:
     bool listening_ = false;
     bool triggered_ = false;
     bool dead_ = false; // the spooler was killed: no connection goes through
+    bool rewritten_ = false;
+    QElapsedTimer corrupting_;
 };
 
 // What a print turned into, seen from the user's side.
@@ -310,7 +358,11 @@ enum class Fault {
     PausedWithoutReason,
     DeviceFailsAbortJob,   // the backend fails; the error policy aborts the job
     DeviceFailsStopPrinter, // the backend fails; the error policy stops the printer
+    SocketToClosedPort,    // the stock socket backend, its printer switched off
     SpoolFull,
+    DeletedDefault,        // the user's lpoptions name a queue deleted since
+    JobIdMinusFive,        // Create-Job answered with a job number no job has
+    JobQueriesCorrupted,   // the answers to the job queries spoiled for a while
     SkinfoldEdited,
     SexChanged,
     FailedComputation,
@@ -334,13 +386,15 @@ private slots:
     void faults();
     void slowAnswers_data();
     void slowAnswers();
+    void inputDuringHandOver_data();
+    void inputDuringHandOver();
 
 private:
     void clickImprimer();
     QStringList waitForJobs(int count, int timeoutMs = 20000);
     void startSpoolerAgain();
     void runAdmin(const QString &program, const QStringList &arguments);
-    void failingQueue(const QString &name, const QString &policy);
+    void failingQueue(const QString &name, const QString &policy, int failAfterMs);
 
     QString capture_;
     QString root_; // the spooler's folder
@@ -439,6 +493,7 @@ void TestPrintFaults::longSurnamePrinted()
     QFETCH(bool, words);
     Form1->EditNOM->SetText(surname.toLower());
     clickImprimer();
+    QVERIFY(PrintsEnded());
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
     QCOMPARE(questions_.size(), 1);
     QCOMPARE(Form1->EditNOM->Text(), surname);
@@ -471,12 +526,15 @@ void TestPrintFaults::longSurnamePrinted()
 }
 
 // Fifty clicks give fifty one-page jobs, nothing lost and nothing doubled.
+// Each print is followed in the background while the next one goes.
 void TestPrintFaults::fiftyPrintsInARow()
 {
     for (int i = 0; i < 50; ++i) {
         Form1->EditNOM->SetText(QStringLiteral("FICHE%1").arg(i, 2, 10, QLatin1Char('0')));
         clickImprimer();
+        QVERIFY(HandOverEnded());
     }
+    QVERIFY(PrintsEnded(90000));
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
     QCOMPARE(questions_.size(), 50);
     const QStringList jobs = waitForJobs(50, 90000);
@@ -491,7 +549,8 @@ void TestPrintFaults::fiftyPrintsInARow()
             found = found || w.text == expected;
         QVERIFY2(found, qPrintable(expected));
     }
-    QTest::qWait(300);
+    // Every job was followed until it completed: none is left to turn up.
+    QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o")}), QString());
     QCOMPARE(waitForJobs(0, 0).size(), 0);
 }
 
@@ -501,6 +560,7 @@ void TestPrintFaults::spoolerStoppedBetweenTwoPrints()
 {
     const QString configuration = root_ + QStringLiteral("/etc/cupsd.conf");
     clickImprimer();
+    QVERIFY(PrintsEnded());
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
     QCOMPARE(waitForJobs(1).size(), 1);
 
@@ -512,6 +572,7 @@ void TestPrintFaults::spoolerStoppedBetweenTwoPrints()
 
     Form1->EditNOM->SetText(QStringLiteral("PENDANTARRET"));
     clickImprimer();
+    QVERIFY(HandOverEnded(QuickReportImage->Spooler.TimeLimitMs + 10000));
     QCOMPARE(questions_.size(), 2);
     QCOMPARE(errors_.size(), 1);
     qInfo("error display: %s", qPrintable(errors_.first()));
@@ -525,6 +586,7 @@ void TestPrintFaults::spoolerStoppedBetweenTwoPrints()
 
     errors_.clear();
     clickImprimer();
+    QVERIFY(PrintsEnded());
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
     const QStringList jobs = waitForJobs(1);
     QCOMPARE(jobs.size(), 1);
@@ -567,7 +629,7 @@ void TestPrintFaults::runAdmin(const QString &program, const QStringList &argume
 
 // A default queue whose device fails as an unplugged printer does: its
 // backend takes the document, says why it failed and exits with an error.
-void TestPrintFaults::failingQueue(const QString &name, const QString &policy)
+void TestPrintFaults::failingQueue(const QString &name, const QString &policy, int failAfterMs)
 {
     const QString backend = root_ + QStringLiteral("/bin/backend/failing");
     QFile script(backend);
@@ -576,6 +638,7 @@ void TestPrintFaults::failingQueue(const QString &name, const QString &policy)
         script.write("#!/bin/sh\n"
                      "if [ $# -eq 0 ]; then echo 'direct failing \"Unknown\" \"failing device\"'; exit 0; fi\n"
                      "cat >/dev/null\n"
+                     "sleep \"${DEVICE_URI#failing:/}\"\n"
                      "echo 'ERROR: Imprimante injoignable' >&2\n"
                      "exit 1\n");
         script.close();
@@ -583,7 +646,7 @@ void TestPrintFaults::failingQueue(const QString &name, const QString &policy)
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                                         QStringLiteral("failing:/"), QStringLiteral("-o"),
+                                         QStringLiteral("failing:/%1").arg(failAfterMs / 1000.0), QStringLiteral("-o"),
                                          QStringLiteral("printer-error-policy=") + policy});
     runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name});
 }
@@ -599,40 +662,66 @@ void TestPrintFaults::faults_data()
     QTest::addColumn<QString>("error");  // the error display, empty for none
     QTest::addColumn<QString>("notice"); // the box after the print question
     QTest::addColumn<int>("jobs");       // sheets that reach the printer
+    QTest::addColumn<int>("failAfterMs"); // how long a failing device works before it fails
 
+    // Stopped before the print: the program keeps nothing of earlier prints,
+    // so it cannot name a printer; the click made meanwhile is delivered
+    // after the error, and prints once the spooler answers again.
     QTest::newRow("frozen spooler")
-        << Fault::FrozenSpooler << printerFailure.arg(queue, QStringLiteral("le service d'impression ne répond pas"))
-        << QString() << 0;
+        << Fault::FrozenSpooler << QStringLiteral("Impossible d'imprimer : le service d'impression ne répond pas.")
+        << QString() << 1 << 0;
     QTest::newRow("connection lost while the document is sent")
         << Fault::DroppedWhileSending
         << printerFailure.arg(queue, QStringLiteral("la liaison avec le service d'impression a été perdue"))
-        << QString() << 0;
+        << QString() << 0 << 0;
     QTest::newRow("spooler killed as the document ends")
         << Fault::KilledAtFinish
         << printerFailure.arg(queue, QStringLiteral("la liaison avec le service d'impression a été perdue"))
-        << QString() << 0;
+        << QString() << 0 << 0;
     QTest::newRow("stopped queue")
         << Fault::StoppedQueue << QString()
-        << QStringLiteral("La fiche attend sur l'imprimante « %1 », arrêtée : Hors service.").arg(queue) << 1;
+        << QStringLiteral("La fiche attend sur l'imprimante « %1 », arrêtée : Hors service.").arg(queue) << 1 << 0;
     QTest::newRow("queue paused without a reason")
         << Fault::PausedWithoutReason << QString()
-        << QStringLiteral("La fiche attend sur l'imprimante « %1 », arrêtée : mise en pause.").arg(queue) << 1;
-    QTest::newRow("device fails, abort-job")
-        << Fault::DeviceFailsAbortJob
-        << printerFailure.arg(QStringLiteral("abandon"),
-                              QStringLiteral("l'imprimante a refusé la fiche : Imprimante injoignable"))
-        << QString() << 0;
-    QTest::newRow("device fails, stop-printer")
-        << Fault::DeviceFailsStopPrinter << QString()
-        << QStringLiteral("La fiche attend sur l'imprimante « arret », arrêtée : Imprimante injoignable.") << 0;
+        << QStringLiteral("La fiche attend sur l'imprimante « %1 », arrêtée : mise en pause.").arg(queue) << 1 << 0;
+    const QString aborted = printerFailure.arg(QStringLiteral("abandon"),
+                                               QStringLiteral("l'imprimante a refusé la fiche : Imprimante injoignable"));
+    const QString stopped = QStringLiteral("La fiche attend sur l'imprimante « arret », arrêtée : Imprimante injoignable.");
+    for (const int after : {0, 1500, 30000}) {
+        const QByteArray when = after == 0 ? QByteArray("at once") : QByteArray::number(after / 1000.0) + " s in";
+        QTest::newRow(QByteArray("device fails " + when + ", abort-job").constData())
+            << Fault::DeviceFailsAbortJob << aborted << QString() << 0 << after;
+        QTest::newRow(QByteArray("device fails " + when + ", stop-printer").constData())
+            << Fault::DeviceFailsStopPrinter << QString() << stopped << 0 << after;
+    }
+    // The job stays "processing" with the backend's words only; once it is
+    // cancelled at the spooler, that is told too.
+    QTest::newRow("stock socket backend, printer switched off")
+        << Fault::SocketToClosedPort
+        // (the error display adds no full stop after a bracket)
+        << QStringLiteral("Impossible d'imprimer sur l'imprimante « eteinte » : le travail a été annulé : "
+                          "l'imprimante ne répond pas (éteinte ou débranchée ?)")
+        << QStringLiteral("La fiche attend sur l'imprimante « eteinte » : l'imprimante ne répond pas (éteinte ou "
+                          "débranchée ?).")
+        << 0 << 0;
     QTest::newRow("spool folder full")
         << Fault::SpoolFull
         << printerFailure.arg(queue, QStringLiteral("le service d'impression n'a pas la place de recevoir la fiche"))
-        << QString() << 0;
-    QTest::newRow("skinfold edited without Calculer") << Fault::SkinfoldEdited << QString() << QString() << 1;
-    QTest::newRow("sex changed without Calculer") << Fault::SexChanged << QString() << QString() << 1;
+        << QString() << 0 << 0;
+    QTest::newRow("the user's default deleted")
+        << Fault::DeletedDefault
+        << QStringLiteral("Impossible d'imprimer : l'imprimante par défaut « partie » n'existe pas.") << QString() << 0
+        << 0;
+    QTest::newRow("a job number of -5")
+        << Fault::JobIdMinusFive
+        << printerFailure.arg(queue, QStringLiteral("le service d'impression a donné une réponse incohérente"))
+        << QString() << 0 << 0;
+    QTest::newRow("job queries corrupted for 3 s") << Fault::JobQueriesCorrupted << QString() << QString() << 1 << 0;
+    QTest::newRow("skinfold edited without Calculer") << Fault::SkinfoldEdited << QString() << QString() << 1 << 0;
+    QTest::newRow("sex changed without Calculer") << Fault::SexChanged << QString() << QString() << 1 << 0;
     QTest::newRow("after a failed computation")
-        << Fault::FailedComputation << QStringLiteral("'' n'est pas une valeur entière correcte.") << QString() << 0;
+        << Fault::FailedComputation << QStringLiteral("'' n'est pas une valeur entière correcte.") << QString() << 0
+        << 0;
 }
 
 void TestPrintFaults::faults()
@@ -641,6 +730,7 @@ void TestPrintFaults::faults()
     QFETCH(QString, error);
     QFETCH(QString, notice);
     QFETCH(int, jobs);
+    QFETCH(int, failAfterMs);
     const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
     const QString configuration = root_ + QStringLiteral("/etc/cupsd.conf");
     const QByteArray server = cupsServer();
@@ -649,6 +739,7 @@ void TestPrintFaults::faults()
     // The spooler has answered in this run before the fault: it knows the
     // printer to name.
     clickImprimer();
+    QVERIFY(PrintsEnded());
     QCOMPARE(waitForJobs(1).size(), 1);
     questions_.clear();
     Form1->EditNOM->SetText(QStringLiteral("PANNE"));
@@ -666,6 +757,7 @@ void TestPrintFaults::faults()
             if (mounts.open(QIODevice::ReadOnly) && mounts.readAll().contains(" " + spool.toLocal8Bit() + " "))
                 run(QStringLiteral("umount"), {spool});
             run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue});
+            QFile::remove(QDir::homePath() + QStringLiteral("/.cups/lpoptions"));
         }
     } restore{pid, server, root_ + QStringLiteral("/spool"), queue};
 
@@ -734,10 +826,35 @@ void TestPrintFaults::faults()
         runAdmin(QStringLiteral("cupsdisable"), {queue});
         break;
     case Fault::DeviceFailsAbortJob:
-        failingQueue(QStringLiteral("abandon"), QStringLiteral("abort-job"));
+        failingQueue(QStringLiteral("abandon"), QStringLiteral("abort-job"), failAfterMs);
         break;
     case Fault::DeviceFailsStopPrinter:
-        failingQueue(QStringLiteral("arret"), QStringLiteral("stop-printer"));
+        failingQueue(QStringLiteral("arret"), QStringLiteral("stop-printer"), failAfterMs);
+        break;
+    case Fault::SocketToClosedPort:
+        // Nothing listens on port 1 of this machine.
+        runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("eteinte"), QStringLiteral("-E"),
+                                             QStringLiteral("-v"), QStringLiteral("socket://127.0.0.1:1")});
+        runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("eteinte")});
+        break;
+    case Fault::DeletedDefault: {
+        QDir().mkpath(QDir::homePath() + QStringLiteral("/.cups"));
+        QFile options(QDir::homePath() + QStringLiteral("/.cups/lpoptions"));
+        QVERIFY(options.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        options.write("Default partie\n");
+        break;
+    }
+    case Fault::JobIdMinusFive:
+        throughProxy(SpoolerProxy::HoldBody);
+        proxy->HeldOperation = -1;
+        proxy->RewrittenOperation = IPP_OP_CREATE_JOB;
+        proxy->BadJobId = -5;
+        break;
+    case Fault::JobQueriesCorrupted:
+        throughProxy(SpoolerProxy::HoldBody);
+        proxy->HeldOperation = -1;
+        proxy->RewrittenOperation = IPP_OP_GET_JOB_ATTRIBUTES;
+        proxy->CorruptFor = 3000;
         break;
     case Fault::SpoolFull:
         // A file system of 8 kB over the spooler's request folder: the
@@ -760,31 +877,57 @@ void TestPrintFaults::faults()
         break;
     }
 
+    const int limit = QuickReportImage->Spooler.TimeLimitMs;
+    const QString question = QStringLiteral("Imprimer le contenu de la fiche en cours ?         ");
     clock.start();
     clickImprimer();
-    const qint64 took = clock.elapsed();
-    qInfo("the print took %lld ms", took);
+    qint64 took = 0;
+    if (fault == Fault::FrozenSpooler) {
+        // The error, then the spooler back for the click made meanwhile.
+        TRY_VERIFY_WITH_TIMEOUT(!errors_.isEmpty(), limit + 10000);
+        took = clock.elapsed();
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+    }
+    QVERIFY(HandOverEnded(limit + 10000));
+    if (!took)
+        took = clock.elapsed();
+    qInfo("the hand-over took %lld ms", took);
     ticker.stop();
     Form1->removeEventFilter(&counter);
     UseSpooler(server);
-
-    QCOMPARE(questions_.first(), QStringLiteral("Imprimer le contenu de la fiche en cours ?         "));
-    QCOMPARE(questions_.mid(1), notice.isEmpty() ? QStringList() : QStringList{notice});
-    QCOMPARE(errors_, error.isEmpty() ? QStringList() : QStringList{error});
     QVERIFY(!QuickReportImage->Printing());
     QVERIFY(!QApplication::overrideCursor());
+
+    // What the printer then does is told when it happens: a job that goes
+    // on unseen is cancelled at the spooler, which is told too. A job in
+    // doubt with the spooler killed is looked for in the background until
+    // it is found: the test does not wait for that.
+    if (fault == Fault::SocketToClosedPort) {
+        TRY_COMPARE_WITH_TIMEOUT(questions_.size(), 2, 30000);
+        runAdmin(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("eteinte")});
+    }
+    if (fault != Fault::KilledAtFinish)
+        QVERIFY(PrintsEnded(90000));
     if (proxy)
-        QVERIFY2(proxy->Triggered(), "the fault did not happen");
+        QVERIFY2(proxy->Triggered() || proxy->Rewritten(), "the fault did not happen");
+
+    QCOMPARE(questions_.first(), question);
+    QStringList told = questions_.mid(1);
+    if (fault == Fault::FrozenSpooler) {
+        // The second click, delivered after the error.
+        QCOMPARE(told.value(0), question);
+        told.removeFirst();
+    }
+    QCOMPARE(told, notice.isEmpty() ? QStringList() : QStringList{notice});
+    QCOMPARE(errors_, error.isEmpty() ? QStringList() : QStringList{error});
 
     switch (fault) {
     case Fault::FrozenSpooler: {
-        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
         TRY_VERIFY_WITH_TIMEOUT(spoolerAnswers(), 10000);
-        const int limit = QuickReportImage->Spooler.TimeLimitMs;
         qInfo("frozen spooler: error after %lld ms (limit %d ms); the event loop went at most %lld ms without "
               "a turn; %d paints",
               took, limit, longestGap, paints);
-        QVERIFY2(took >= limit && took < limit + TSpooler::CancelLimitMs + 5000, qPrintable(QString::number(took)));
+        QVERIFY2(took >= limit && took < limit + 5000, qPrintable(QString::number(took)));
         QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
         QVERIFY(paints > 10);
         QVERIFY(busyPointer);
@@ -821,6 +964,20 @@ void TestPrintFaults::faults()
         runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), failing});
         break;
     }
+    case Fault::SocketToClosedPort:
+        QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("eteinte")}), QString());
+        runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue});
+        runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("eteinte")});
+        break;
+    case Fault::DeletedDefault:
+        QVERIFY(QFile::remove(QDir::homePath() + QStringLiteral("/.cups/lpoptions")));
+        break;
+    case Fault::JobQueriesCorrupted:
+        break;
+    case Fault::JobIdMinusFive:
+        // The job the spooler did make is cancelled, not left held.
+        QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}), QString());
+        break;
     case Fault::SpoolFull:
         runAdmin(QStringLiteral("umount"), {root_ + QStringLiteral("/spool")});
         QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}), QString());
@@ -860,7 +1017,7 @@ void TestPrintFaults::faults()
         QTest::mouseClick(Form1->Image9, Qt::LeftButton, {}, Form1->Image9->rect().center());
         QCOMPARE(Form1->Edit13->Text(), total);
         QCOMPARE(Form1->Edit12->Text(), fat);
-        if (fault != Fault::StoppedQueue && fault != Fault::PausedWithoutReason)
+        if (fault == Fault::SkinfoldEdited || fault == Fault::SexChanged)
             QVERIFY(fat != QStringLiteral("17,2"));
     }
 
@@ -872,6 +1029,7 @@ void TestPrintFaults::faults()
     Form1->EditNOM->SetText(QStringLiteral("CONTROLE"));
     errors_.clear();
     clickImprimer();
+    QVERIFY(PrintsEnded());
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
     const QStringList control = waitForJobs(1);
     QCOMPARE(control.size(), 1);
@@ -890,13 +1048,19 @@ void TestPrintFaults::faults()
 void TestPrintFaults::slowAnswers_data()
 {
     const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
-    const QString noAnswer = QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : "
-                                            "le service d'impression ne répond pas.")
-                                 .arg(queue);
+    const QString unnamed = QStringLiteral("Impossible d'imprimer : le service d'impression ne répond pas.");
+    const QString named = QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : "
+                                         "le service d'impression ne répond pas.")
+                              .arg(queue);
+    const QString taken = QStringLiteral("Le service d'impression a finalement reçu la fiche pour l'imprimante « %1 » : "
+                                         "ne l'imprimez pas de nouveau.")
+                              .arg(queue);
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<int>("operation"); // 0: every answer
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("notice");
     QTest::addColumn<int>("jobs");
+    const int limit = QuickReportImage->Spooler.TimeLimitMs;
     const struct {
         const char *name;
         int operation;
@@ -904,13 +1068,27 @@ void TestPrintFaults::slowAnswers_data()
                       {"Create-Job", IPP_OP_CREATE_JOB},
                       {"Send-Document", IPP_OP_SEND_DOCUMENT},
                       {"the job query", IPP_OP_GET_JOB_ATTRIBUTES}};
-    for (const int hold : {150, 2000, 20000})
+    for (const int hold : {150, 2000, 4000, 8000, 12000, limit + 5000})
         for (const auto &operation : operations) {
-            // Held past the limit, the answers that tell the job went are
-            // lost; the spooler is asked again, or the job cancelled.
-            const bool lost = hold > 15000 && (operation.operation == 0 || operation.operation == IPP_OP_CREATE_JOB);
+            if (operation.operation != 0 && hold >= 4000 && hold <= 12000)
+                continue;
+            // The hand-over asks three times: the default printer, the job,
+            // its document. An answer that does not come by the limit is
+            // told; a job made for it is cancelled, and a document the
+            // spooler took after all is said to be there. The Send-Document
+            // answer lost at the limit is asked about once more.
+            QString error, notice;
+            int jobs = 1;
+            if (operation.operation == 0 && hold >= limit) {
+                error = unnamed, jobs = 0;
+            } else if ((operation.operation == 0 && 2 * hold >= limit)
+                       || (operation.operation == IPP_OP_CREATE_JOB && hold >= limit)) {
+                error = named, jobs = 0;
+            } else if (operation.operation == 0 && 3 * hold >= limit) {
+                error = named, notice = taken;
+            }
             QTest::addRow("%d ms, %s", hold, operation.name)
-                << hold << operation.operation << (lost ? noAnswer : QString()) << (lost ? 0 : 1);
+                << hold << operation.operation << error << notice << jobs;
         }
 }
 
@@ -919,11 +1097,12 @@ void TestPrintFaults::slowAnswers()
     QFETCH(int, holdMs);
     QFETCH(int, operation);
     QFETCH(QString, error);
+    QFETCH(QString, notice);
     QFETCH(int, jobs);
     const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
     const QByteArray server = cupsServer();
-    // The spooler has answered in this run before: it knows the printer.
     clickImprimer();
+    QVERIFY(PrintsEnded());
     QCOMPARE(waitForJobs(1).size(), 1);
     questions_.clear();
     Form1->EditNOM->SetText(QStringLiteral("LENTEUR"));
@@ -939,18 +1118,23 @@ void TestPrintFaults::slowAnswers()
     } restore{server};
     UseSpooler(QFile::encodeName(path));
 
+    const int limit = QuickReportImage->Spooler.TimeLimitMs;
     QElapsedTimer clock;
     clock.start();
     clickImprimer();
+    QVERIFY(HandOverEnded(limit + 10000));
     const qint64 took = clock.elapsed();
     UseSpooler(server);
-    const int limit = QuickReportImage->Spooler.TimeLimitMs;
-    qInfo("answers held %d ms: the print took %lld ms (limit %d ms)", holdMs, took, limit);
+    qInfo("answers held %d ms: the hand-over took %lld ms (limit %d ms)", holdMs, took, limit);
+    // The job followed to its end, or what a failure left cleaned up.
+    QVERIFY(PrintsEnded(limit + holdMs + 30000));
 
     QVERIFY2(proxy.Triggered(), "no answer was held");
-    QCOMPARE(questions_, QStringList{QStringLiteral("Imprimer le contenu de la fiche en cours ?         ")});
+    const QString question = QStringLiteral("Imprimer le contenu de la fiche en cours ?         ");
+    const QStringList asked = notice.isEmpty() ? QStringList{question} : QStringList{question, notice};
+    QCOMPARE(questions_, asked);
     QCOMPARE(errors_, error.isEmpty() ? QStringList() : QStringList{error});
-    QVERIFY2(took < limit + TSpooler::CancelLimitMs + 2000, qPrintable(QString::number(took)));
+    QVERIFY2(took < limit + 5000, qPrintable(QString::number(took)));
     if (!error.isEmpty())
         QVERIFY2(took >= limit, qPrintable(QString::number(took)));
     // Printed once, or not at all and nothing left at the spooler.
@@ -962,9 +1146,81 @@ void TestPrintFaults::slowAnswers()
             found = found || w.text == QLatin1String("LENTEUR");
         QVERIFY(found);
     }
-    TRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}), QString(), 5000);
-    QTest::qWait(300);
+    // Nothing is left at the spooler, so nothing can turn up later.
+    QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}), QString());
     QCOMPARE(waitForJobs(0, 0).size(), 0);
+}
+
+// What the user does while the sheet is handed over to a spooler that
+// answers slowly reaches the window once the spooler has it, in order:
+// letters typed, a click, a shortcut, or the same through a screen
+// reader's calls. Nothing of it acts during the hand-over, nothing is lost.
+void TestPrintFaults::inputDuringHandOver_data()
+{
+    QTest::addColumn<bool>("assistive"); // through the accessible interfaces
+    QTest::newRow("keyboard and mouse") << false;
+    QTest::newRow("screen reader") << true;
+}
+
+void TestPrintFaults::inputDuringHandOver()
+{
+    QFETCH(bool, assistive);
+    const QByteArray server = cupsServer();
+    const QString path = QFileInfo(QString::fromLocal8Bit(server)).absolutePath() + QStringLiteral("/held.sock");
+    SpoolerProxy proxy(QString::fromLocal8Bit(server), path, SpoolerProxy::HoldBody, nullptr);
+    proxy.HoldMs = 1000;
+    QVERIFY(proxy.Listening());
+    struct Restore {
+        QByteArray server;
+        ~Restore()
+        {
+            UseSpooler(server);
+            Form1->EditNOM->SetText(QStringLiteral("VELMONDE"));
+            Form1->EditPRENOM->SetText(QStringLiteral("Rizararu"));
+        }
+    } restore{server};
+    UseSpooler(QFile::encodeName(path));
+    QStringList firstNames;
+    const QMetaObject::Connection watching =
+        connect(Form1->EditPRENOM, &QLineEdit::textChanged, this, [&](const QString &text) { firstNames << text; });
+
+    clickImprimer();
+    QVERIFY(QuickReportImage->Printing());
+    const auto accessible = [](QWidget *widget) { return QAccessible::queryAccessibleInterface(widget); };
+    const QString press = QAccessibleActionInterface::pressAction();
+    if (!assistive) {
+        QTest::keyClicks(Form1->EditPRENOM, QStringLiteral("abcdefghij"));
+        QTest::mouseClick(Form1->Image3, Qt::LeftButton, {}, Form1->Image3->rect().center());
+        QTest::keyClicks(Form1->EditNOM, QStringLiteral("xy"));
+        QTest::keyClick(Form1, Qt::Key_P, Qt::ControlModifier);
+    } else {
+        accessible(Form1->EditPRENOM)->editableTextInterface()->insertText(8, QStringLiteral("abcdefghij"));
+        accessible(Form1->Image3)->actionInterface()->doAction(press);
+        accessible(Form1->EditNOM)->editableTextInterface()->insertText(0, QStringLiteral("xy"));
+        accessible(Form1->Image11)->actionInterface()->doAction(press);
+    }
+    // Nothing has reached the window yet.
+    QCoreApplication::processEvents();
+    QVERIFY(QuickReportImage->Printing());
+    QCOMPARE(Form1->EditPRENOM->Text(), QStringLiteral("Rizararu"));
+    QCOMPARE(Form1->EditNOM->Text(), QStringLiteral("VELMONDE"));
+    QCOMPARE(questions_.size(), 1);
+
+    // Then all of it, in order: the letters, "Nouveau" clearing them, the
+    // surname typed after it, and a second print asked once the first went.
+    QVERIFY(HandOverEnded());
+    QVERIFY(PrintsEnded());
+    disconnect(watching);
+    if (!assistive)
+        QCOMPARE(firstNames.value(0), QStringLiteral("Rizararua"));
+    QVERIFY2(firstNames.contains(QStringLiteral("Rizararuabcdefghij")), qPrintable(firstNames.join(QLatin1Char('|'))));
+    QCOMPARE(firstNames.last(), QString());
+    QCOMPARE(Form1->EditPRENOM->Text(), QString());
+    QCOMPARE(Form1->EditNOM->Text(), QStringLiteral("XY"));
+    const QString question = QStringLiteral("Imprimer le contenu de la fiche en cours ?         ");
+    QCOMPARE(questions_, (QStringList{question, question}));
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
+    QCOMPARE(waitForJobs(2).size(), 2);
 }
 
 int main(int argc, char **argv)

@@ -192,15 +192,16 @@ void TestSheetPrint::init()
     answer_ = mrNo;
 }
 
-// The print command as the click on "Imprimer" runs it.
+// The print command as the click on "Imprimer" runs it, until the job has
+// been followed to its end and what the window says of it said.
 void TestSheetPrint::print(int answer)
 {
     answer_ = answer;
     Dispatch([] { Form1->Image11Click(nullptr); });
+    QVERIFY2(PrintsEnded(), "the print did not end");
 }
 
-// Jobs the spooler holds, whatever their state. The print operation returns
-// once the job is handed over, so this counts without waiting.
+// Jobs the spooler holds, whatever their state.
 int TestSheetPrint::spooledJobCount()
 {
     const QString list = run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"),
@@ -573,9 +574,9 @@ void TestSheetPrint::spoolerGoneShowsError()
     const int before = spooledJobCount();
     print(mrYes);
     UseSpooler(server);
-    QCOMPARE(errors_, QStringList{QStringLiteral("Impossible d'imprimer sur l'imprimante « %1 » : "
-                                                 "le service d'impression ne répond pas.")
-                                      .arg(queue_)});
+    // The program keeps nothing of earlier prints: it cannot know which
+    // printer it would have used.
+    QCOMPARE(errors_, QStringList{QStringLiteral("Impossible d'imprimer : le service d'impression ne répond pas.")});
     QCOMPARE(spooledJobCount(), before);
     QVERIFY(!QuickReportImage->Printing());
 }
@@ -676,6 +677,7 @@ void TestSheetPrint::answeredOnTheBox()
     answering.start();
     Dispatch([] { Form1->Image11Click(nullptr); });
     answering.stop();
+    QVERIFY(PrintsEnded());
     MessageDlgHook = hook;
     QCOMPARE(asked, QStringList{BreakableText(PrintQuestion)});
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));

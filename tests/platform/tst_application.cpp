@@ -3,6 +3,8 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -73,6 +75,8 @@ private slots:
     void questionKeys();
     void boxesBelongToTheirWindow_data();
     void boxesBelongToTheirWindow();
+    void inputHeldThenDelivered_data();
+    void inputHeldThenDelivered();
 };
 
 void TestApplication::errorDisplayText_data()
@@ -421,6 +425,67 @@ void TestApplication::boxesBelongToTheirWindow()
                                 .arg(s.geometry.width())
                                 .arg(s.geometry.x())
                                 .arg(screen.center().x())));
+}
+
+// While the input is held nothing of it acts; once it is released all of it
+// arrives, in the order it came: keys, clicks, shortcuts and what another
+// route queued; what the hold ended with comes before it.
+void TestApplication::inputHeldThenDelivered_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QStringList>("effects");
+    QTest::newRow("letters") << QStringList{"type:abc"} << QStringList{"text:a", "text:ab", "text:abc"};
+    QTest::newRow("a click") << QStringList{"click"} << QStringList{"clicked"};
+    QTest::newRow("a shortcut") << QStringList{"shortcut"} << QStringList{"shortcut"};
+    QTest::newRow("a command of another route") << QStringList{"command:x"} << QStringList{"command:x"};
+    QTest::newRow("every route, in order")
+        << QStringList{"type:a", "click", "command:x", "shortcut", "type:b"}
+        << QStringList{"text:a", "clicked", "command:x", "shortcut", "text:ab"};
+    QTest::newRow("what the hold ended with comes first")
+        << QStringList{"type:a", "outcome:y"} << QStringList{"outcome:y", "text:a"};
+}
+
+void TestApplication::inputHeldThenDelivered()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QStringList, effects);
+    TForm window;
+    window.resize(300, 100);
+    auto *edit = new QLineEdit(&window);
+    edit->setGeometry(0, 0, 150, 30);
+    auto *button = new QPushButton(QStringLiteral("b"), &window);
+    button->setGeometry(160, 0, 100, 30);
+    QStringList seen;
+    connect(edit, &QLineEdit::textChanged, this, [&](const QString &text) { seen << QStringLiteral("text:") + text; });
+    connect(button, &QPushButton::clicked, this, [&] { seen << QStringLiteral("clicked"); });
+    window.AddShortCut(QKeySequence(Qt::CTRL | Qt::Key_K), [&](QObject *) { seen << QStringLiteral("shortcut"); });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+
+    Application->HoldInput();
+    QVERIFY(Application->InputHeld());
+    QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor);
+    for (const QString &action : actions) {
+        const QString argument = action.section(QLatin1Char(':'), 1);
+        if (action.startsWith(QLatin1String("type:")))
+            QTest::keyClicks(edit, argument);
+        else if (action == QLatin1String("click"))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else if (action == QLatin1String("shortcut"))
+            QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+        else
+            Application->WhenInputFree([&seen, action] { seen << action; }, action.startsWith(QLatin1String("outcome:")));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(seen, QStringList());
+    QCOMPARE(edit->text(), QString());
+
+    Application->ReleaseInput();
+    QVERIFY(!QApplication::overrideCursor());
+    TRY_VERIFY(!Application->InputHeld());
+    QCOMPARE(seen, effects);
 }
 
 int main(int argc, char **argv)

@@ -17,12 +17,12 @@ private slots:
     void printerState();
     void failure_data();
     void failure();
-    void notice_data();
-    void notice();
     void saveFailure_data();
     void saveFailure();
     void savedNotice_data();
     void savedNotice();
+    void report_data();
+    void report();
 };
 
 void TestPrintMessages::printerState_data()
@@ -48,6 +48,27 @@ void TestPrintMessages::printerState_data()
     QTest::newRow("a vendor's reason has no words") << QString() << QStringList{"com.example-special-error"}
                                                     << QString();
     QTest::newRow("nothing") << QString() << QStringList{"none"} << QString();
+    QTest::newRow("a network printer switched off")
+        << QStringLiteral("The printer may not exist or is unavailable at this time.") << QStringList{"none"}
+        << QStringLiteral("l'imprimante ne répond pas (éteinte ou débranchée ?)");
+    QTest::newRow("a USB printer unplugged") << QStringLiteral("Waiting for printer to become available.")
+                                             << QStringList{"none"}
+                                             << QStringLiteral("l'imprimante ne répond pas (éteinte ou débranchée ?)");
+    QTest::newRow("data cut off") << QStringLiteral("Unable to send data to printer.") << QStringList{"none"}
+                                  << QStringLiteral("la liaison avec l'imprimante a été coupée");
+    QTest::newRow("a serial port gone")
+        << QStringLiteral("Unable to open serial port: No such file or directory.") << QStringList{"none"}
+        << QStringLiteral("le port série de l'imprimante est introuvable (débranchée ?)");
+    QTest::newRow("a device's words and a reason") << QStringLiteral("The printer is offline.")
+                                                   << QStringList{"offline-report", "media-empty-error"}
+                                                   << QStringLiteral("l'imprimante est hors ligne, plus de papier");
+    QTest::newRow("progress says nothing") << QStringLiteral("Sending data to printer.") << QStringList{"none"}
+                                           << QString();
+    QTest::newRow("unknown English after the reason")
+        << QStringLiteral("Fuser unit is not ready") << QStringList{"media-jam-error"}
+        << QStringLiteral("bourrage papier (message de l'imprimante : Fuser unit is not ready)");
+    QTest::newRow("unknown English alone") << QStringLiteral("Printer error 42") << QStringList{"none"}
+                                           << QStringLiteral("(message de l'imprimante : Printer error 42)");
 }
 
 void TestPrintMessages::printerState()
@@ -82,6 +103,17 @@ void TestPrintMessages::failure_data()
         << int(EPrinter::Refused) << QStringLiteral("sheet") << int(IPP_STATUS_ERROR_CHARSET)
         << QStringLiteral("Bad charset") << QStringList()
         << on + QStringLiteral("le service d'impression a refusé la fiche (code 0x040d)");
+    QTest::newRow("the user's default deleted") << int(EPrinter::DefaultGone) << QStringLiteral("autre") << 0
+                                                << QString() << QStringList()
+                                                << QStringLiteral("Impossible d'imprimer : l'imprimante par défaut "
+                                                                  "« autre » n'existe pas");
+    QTest::newRow("several printers, no default")
+        << int(EPrinter::NoDefault) << QString() << 0 << QString() << QStringList()
+        << QStringLiteral("Impossible d'imprimer : aucune imprimante n'est choisie par défaut");
+    QTest::newRow("a job number of no job") << int(EPrinter::BrokenExchange) << QStringLiteral("sheet") << 0
+                                            << QString() << QStringList()
+                                            << on + QStringLiteral("le service d'impression a donné une réponse "
+                                                                   "incohérente");
     QTest::newRow("job aborted, the device's words")
         << int(EPrinter::JobStopped) << QStringLiteral("sheet") << 0 << QStringLiteral("Imprimante injoignable")
         << QStringList{"none"} << on + QStringLiteral("l'imprimante a refusé la fiche : Imprimante injoignable");
@@ -109,35 +141,75 @@ void TestPrintMessages::failure()
     QCOMPARE(QString::fromUtf8(EPrintFailure(error).what()), expected);
 }
 
-void TestPrintMessages::notice_data()
+// What the user is told of a followed job: nothing for a sheet that
+// printed, a failure for one stopped, a notice for one that waits.
+void TestPrintMessages::report_data()
 {
-    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("jobState");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("reasons");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("printed") << int(TQuickRep::prPrinted) << QString() << QStringList() << QString();
+    QTest::addColumn<bool>("failure");
+    QTest::newRow("printed") << int(TJobReport::Completed) << int(IPP_JSTATE_COMPLETED) << QString() << QStringList()
+                             << QString() << false;
     QTest::newRow("stopped, a reason typed")
-        << int(TQuickRep::prHeld) << QStringLiteral("Hors service") << QStringList{"paused"}
-        << QStringLiteral("La fiche attend sur l'imprimante « sheet », arrêtée : Hors service.");
-    QTest::newRow("stopped, no reason") << int(TQuickRep::prHeld) << QStringLiteral("Paused") << QStringList{"none"}
-                                        << QStringLiteral("La fiche attend sur l'imprimante « sheet », arrêtée.");
+        << int(TJobReport::Held) << int(IPP_JSTATE_PENDING) << QStringLiteral("Hors service") << QStringList{"paused"}
+        << QStringLiteral("La fiche attend sur l'imprimante « sheet », arrêtée : Hors service.") << false;
+    QTest::newRow("stopped, no reason") << int(TJobReport::Held) << int(IPP_JSTATE_PENDING) << QStringLiteral("Paused")
+                                        << QStringList{"none"}
+                                        << QStringLiteral("La fiche attend sur l'imprimante « sheet », arrêtée.") << false;
+    QTest::newRow("held by the spooler") << int(TJobReport::Held) << int(IPP_JSTATE_HELD) << QString()
+                                         << QStringList{"none"}
+                                         << QStringLiteral("La fiche est retenue sur l'imprimante « sheet ».") << false;
     QTest::newRow("waiting on a printer out of paper")
-        << int(TQuickRep::prWaiting) << QString() << QStringList{"media-empty-error"}
-        << QStringLiteral("La fiche attend sur l'imprimante « sheet » : plus de papier.");
+        << int(TJobReport::Waiting) << int(IPP_JSTATE_PROCESSING) << QString() << QStringList{"media-empty-error"}
+        << QStringLiteral("La fiche attend sur l'imprimante « sheet » : plus de papier.") << false;
+    QTest::newRow("waiting on a printer switched off")
+        << int(TJobReport::Waiting) << int(IPP_JSTATE_PROCESSING)
+        << QStringLiteral("The printer may not exist or is unavailable at this time.") << QStringList{"none"}
+        << QStringLiteral("La fiche attend sur l'imprimante « sheet » : l'imprimante ne répond pas (éteinte ou "
+                          "débranchée ?).")
+        << false;
+    QTest::newRow("aborted, an English message")
+        << int(TJobReport::Stopped) << int(IPP_JSTATE_ABORTED) << QStringLiteral("Printer on fire")
+        << QStringList{"none"}
+        << QStringLiteral("Impossible d'imprimer sur l'imprimante « sheet » : l'imprimante a refusé la fiche "
+                          "(message de l'imprimante : Printer on fire)")
+        << true;
+    QTest::newRow("cancelled by someone else") << int(TJobReport::Stopped) << int(IPP_JSTATE_CANCELED) << QString()
+                                               << QStringList{"none"}
+                                               << QStringLiteral("Impossible d'imprimer sur l'imprimante « sheet » : "
+                                                                 "le travail a été annulé")
+                                               << true;
+    QTest::newRow("lost by the spooler") << int(TJobReport::Lost) << 0 << QString() << QStringList()
+                                         << QStringLiteral("Impossible d'imprimer sur l'imprimante « sheet » : le "
+                                                           "service d'impression a perdu le travail")
+                                         << true;
+    QTest::newRow("taken after a failure was told")
+        << int(TJobReport::Taken) << int(IPP_JSTATE_PROCESSING) << QString() << QStringList()
+        << QStringLiteral("Le service d'impression a finalement reçu la fiche pour l'imprimante « sheet » : ne "
+                          "l'imprimez pas de nouveau.")
+        << false;
 }
 
-void TestPrintMessages::notice()
+void TestPrintMessages::report()
 {
-    QFETCH(int, result);
+    QFETCH(int, kind);
+    QFETCH(int, jobState);
     QFETCH(QString, message);
     QFETCH(QStringList, reasons);
     QFETCH(QString, expected);
-    TQuickRep::TPrintOutcome outcome;
-    outcome.Result = TQuickRep::TPrintResult(result);
-    outcome.Printer = QStringLiteral("sheet");
-    outcome.StateMessage = message;
-    outcome.Reasons = reasons;
-    QCOMPARE(PrintMessages::Notice(outcome), expected);
+    QFETCH(bool, failure);
+    TJobReport report;
+    report.Kind = TJobReport::TKind(kind);
+    report.JobState = jobState;
+    report.Printer = QStringLiteral("sheet");
+    report.Message = message;
+    report.PrinterReasons = reasons;
+    const PrintMessages::TTold told = PrintMessages::Report(report);
+    QCOMPARE(told.Text, expected);
+    QCOMPARE(told.Failure, failure);
 }
 
 // A file that could not be saved: the folder that failed is named when a

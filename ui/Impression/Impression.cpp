@@ -145,6 +145,7 @@ TQuickReportImage::TQuickReportImage()
     PrinterSettings.Duplex = false;
     PrinterSettings.OutputBin = Auto;
     Spooler.TimeLimitMs = QUOBELIN_PRINT_TIME_LIMIT * 1000;
+    Spooler.FollowLimitMs = QUOBELIN_FOLLOW_LIMIT * 1000;
 
     // Puts a new element into its member and names it.
     const auto place = [this](auto member, const char *name, auto *element) {

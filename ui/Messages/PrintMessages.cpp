@@ -5,6 +5,8 @@
 
 #include <cups/ipp.h>
 
+#include <QRegularExpression>
+
 #include <cerrno>
 #include <utility>
 
@@ -98,6 +100,74 @@ QString reasonText(QString reason)
     return QString();
 }
 
+const QString NotAnswering = QStringLiteral("l'imprimante ne répond pas (éteinte ou débranchée ?)");
+const QString DataCut = QStringLiteral("la liaison avec l'imprimante a été coupée");
+
+// The words of the stock backends (socket, ipp, lpd, usb, serial, parallel)
+// and of the spooler, which they write in English whatever the user's
+// language, by their beginning; empty words are a mere report of progress.
+const std::pair<const char *, const QString> DeviceWords[] = {
+    {"The printer may not exist or is unavailable at this time", NotAnswering},
+    {"The printer is not responding", NotAnswering},
+    {"The printer did not respond", NotAnswering},
+    {"The printer is unreachable at this time", NotAnswering},
+    {"Unable to connect to host", NotAnswering},
+    {"Unable to contact printer", NotAnswering},
+    {"Waiting for printer to become available", NotAnswering},
+    {"Network host", NotAnswering},
+    {"Unable to locate printer", QStringLiteral("l'imprimante est introuvable sur le réseau")},
+    {"The printer is not connected", QStringLiteral("l'imprimante n'est pas branchée")},
+    {"The printer is offline", QStringLiteral("l'imprimante est hors ligne")},
+    {"The printer is in use", QStringLiteral("l'imprimante est occupée")},
+    {"Printer is busy", QStringLiteral("l'imprimante est occupée")},
+    {"Unable to send data to printer", DataCut},
+    {"Unable to write print data", DataCut},
+    {"Unable to open device file", QStringLiteral("l'imprimante est introuvable (débranchée ?)")},
+    {"Unable to open serial port", QStringLiteral("le port série de l'imprimante est introuvable (débranchée ?)")},
+    {"Unable to open parallel port", QStringLiteral("le port parallèle de l'imprimante est introuvable (débranchée ?)")},
+    {"There was an unrecoverable USB error", QStringLiteral("la liaison USB avec l'imprimante est en panne")},
+    {"Unable to use legacy USB class driver", QStringLiteral("la liaison USB avec l'imprimante est en panne")},
+    {"Print job canceled at printer", QStringLiteral("le travail a été annulé sur l'imprimante")},
+    {"Print job too large", QStringLiteral("la fiche est trop volumineuse pour l'imprimante")},
+    {"Print job was not accepted", QStringLiteral("l'imprimante a refusé la fiche")},
+    {"Remote host did not accept", QStringLiteral("l'imprimante a refusé la fiche")},
+    {"Printer cannot print supplied content", QStringLiteral("l'imprimante ne sait pas imprimer la fiche")},
+    {"Printer cannot print with supplied options", QStringLiteral("l'imprimante ne peut pas imprimer avec ces réglages")},
+    {"The printer configuration is incorrect or the printer no longer exists",
+     QStringLiteral("l'imprimante est mal configurée ou n'existe plus")},
+    {"Unable to start backend process", QStringLiteral("le pilote de l'imprimante n'a pas pu démarrer")},
+    {"Connecting to printer", QStringLiteral("connexion à l'imprimante en cours")},
+    {"Looking for printer", QStringLiteral("recherche de l'imprimante")},
+    {"Waiting for job to complete", QStringLiteral("l'imprimante termine un travail")},
+    {"Waiting for printer to finish", QStringLiteral("l'imprimante termine un travail")},
+    {"Connected to printer", QString()},
+    {"Sending data to printer", QString()},
+    {"Copying print data", QString()},
+    {"Ready to print", QString()},
+};
+
+const QString *deviceWords(const QString &message)
+{
+    for (const auto &[english, french] : DeviceWords)
+        if (message.startsWith(QLatin1String(english)))
+            return &french;
+    return nullptr;
+}
+
+// A message of the printer's that reads as English: it is shown as its
+// words, after the reason in French, not as the reason.
+bool looksEnglish(const QString &message)
+{
+    static const char *const words[] = {"the", "unable", "printer", "not", "error", "failed", "cannot", "can't",
+                                        "is", "to", "of", "job", "no", "data", "please", "check", "out", "paper"};
+    for (const QString &word : message.toLower().split(QRegularExpression(QStringLiteral("[^a-z']+")),
+                                                       Qt::SkipEmptyParts))
+        for (const char *english : words)
+            if (word == QLatin1String(english))
+                return true;
+    return false;
+}
+
 // The spooler's own default words for a printer's state, in English: they
 // give way to the reasons in French.
 bool spoolersOwnWords(const QString &message)
@@ -105,6 +175,15 @@ bool spoolersOwnWords(const QString &message)
     return message == QLatin1String("Paused") || message == QLatin1String("Rejecting Jobs")
            || message.startsWith(QLatin1String("Printer stopped due to backend errors"))
            || (message.startsWith(QLatin1String("Backend ")) && message.endsWith(QLatin1String(" does not exist!")));
+}
+
+// A reason, then the printer's state after a colon, or the printer's own
+// words in brackets.
+QString withState(const QString &reason, const QString &state)
+{
+    if (state.isEmpty())
+        return reason;
+    return reason + (state.startsWith(QLatin1Char('(')) ? QStringLiteral(" ") : QStringLiteral(" : ")) + state;
 }
 
 QString onPrinter(const QString &printer, const QString &reason)
@@ -187,16 +266,27 @@ QString Refusal(int status)
 
 QString PrinterState(const QString &message, const QStringList &reasons)
 {
-    const QString typed = message.trimmed();
-    if (!typed.isEmpty() && !spoolersOwnWords(typed))
-        return typed;
     QStringList words;
     for (const QString &reason : reasons) {
         const QString text = reasonText(reason);
         if (!text.isEmpty() && !words.contains(text))
             words << text;
     }
-    return words.join(QStringLiteral(", "));
+    const QString typed = message.trimmed();
+    if (typed.isEmpty() || spoolersOwnWords(typed))
+        return words.join(QStringLiteral(", "));
+    if (const QString *known = deviceWords(typed)) {
+        if (known->isEmpty())
+            return words.join(QStringLiteral(", "));
+        // A reason the device's words already say is not said twice.
+        words.removeIf([known](const QString &word) { return known->contains(word); });
+        words.prepend(*known);
+        return words.join(QStringLiteral(", "));
+    }
+    if (!looksEnglish(typed))
+        return typed;
+    const QString quoted = QStringLiteral("(message de l'imprimante : %1)").arg(typed);
+    return words.isEmpty() ? quoted : words.join(QStringLiteral(", ")) + QLatin1Char(' ') + quoted;
 }
 
 QString Failure(const EPrinter &error)
@@ -210,13 +300,17 @@ QString Failure(const EPrinter &error)
         return onPrinter(error.Printer, QStringLiteral("le service d'impression a perdu le travail"));
     case EPrinter::Refused:
         return onPrinter(error.Printer, Refusal(error.Status));
-    case EPrinter::JobStopped: {
-        QString reason = QStringLiteral("l'imprimante a refusé la fiche");
-        const QString state = PrinterState(error.Detail, error.Reasons);
-        if (!state.isEmpty())
-            reason += QStringLiteral(" : ") + state;
-        return onPrinter(error.Printer, reason);
-    }
+    case EPrinter::JobStopped:
+        return onPrinter(error.Printer,
+                         withState(error.JobState == IPP_JSTATE_CANCELED ? QStringLiteral("le travail a été annulé")
+                                                                         : QStringLiteral("l'imprimante a refusé la fiche"),
+                                   PrinterState(error.Detail, error.Reasons)));
+    case EPrinter::NoDefault:
+        return QStringLiteral("Impossible d'imprimer : aucune imprimante n'est choisie par défaut");
+    case EPrinter::DefaultGone:
+        return QStringLiteral("Impossible d'imprimer : l'imprimante par défaut « %1 » n'existe pas").arg(error.Printer);
+    case EPrinter::BrokenExchange:
+        return onPrinter(error.Printer, QStringLiteral("le service d'impression a donné une réponse incohérente"));
     case EPrinter::PageNotProduced:
         if (!error.Path.isEmpty())
             return QStringLiteral("Impossible d'enregistrer le fichier « %1 » : la page n'a pas pu être produite")
@@ -234,21 +328,43 @@ QString Failure(const EPrinter &error)
     return onPrinter(error.Printer, QStringLiteral("erreur du système d'impression"));
 }
 
-QString Notice(const TQuickRep::TPrintOutcome &outcome)
+TTold Report(const TJobReport &report)
 {
-    QString text;
-    if (outcome.Result == TQuickRep::prHeld)
-        text = QStringLiteral("La fiche attend sur l'imprimante « %1 », arrêtée").arg(outcome.Printer);
-    else if (outcome.Result == TQuickRep::prWaiting)
-        text = QStringLiteral("La fiche attend sur l'imprimante « %1 »").arg(outcome.Printer);
-    else
-        return QString();
-    const QString state = PrinterState(outcome.StateMessage, outcome.Reasons);
-    if (!state.isEmpty())
-        text += QStringLiteral(" : ") + state;
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    return text;
+    const QString state = PrinterState(report.Message, report.PrinterReasons);
+    const auto notice = [](QString text) {
+        if (!text.endsWith(QLatin1Char('.')))
+            text += QLatin1Char('.');
+        return TTold{text, false};
+    };
+    switch (report.Kind) {
+    case TJobReport::Completed:
+        return {};
+    case TJobReport::Stopped: {
+        EPrinter error(EPrinter::JobStopped, report.Printer);
+        error.JobState = report.JobState;
+        error.Detail = report.Message;
+        error.Reasons = report.PrinterReasons;
+        return {Failure(error), true};
+    }
+    case TJobReport::Lost:
+        return {Failure(EPrinter(EPrinter::JobLost, report.Printer)), true};
+    case TJobReport::Held:
+        if (report.JobState == IPP_JSTATE_HELD)
+            return notice(withState(QStringLiteral("La fiche est retenue sur l'imprimante « %1 »").arg(report.Printer),
+                                    state));
+        return notice(withState(QStringLiteral("La fiche attend sur l'imprimante « %1 », arrêtée").arg(report.Printer),
+                                state));
+    case TJobReport::Waiting:
+        return notice(withState(QStringLiteral("La fiche attend sur l'imprimante « %1 »").arg(report.Printer), state));
+    case TJobReport::Unknown:
+        return notice(QStringLiteral("Le service d'impression ne dit pas ce que devient la fiche envoyée à l'imprimante « %1 »")
+                          .arg(report.Printer));
+    case TJobReport::Taken:
+        return notice(QStringLiteral("Le service d'impression a finalement reçu la fiche pour l'imprimante « %1 » : "
+                                     "ne l'imprimez pas de nouveau")
+                          .arg(report.Printer));
+    }
+    return {};
 }
 
 QString SavedNotice(const TWholeFile &saved)

@@ -534,16 +534,40 @@ void TForm1::Image11Click(QObject *)
     fillSheet();
     if (sheetTexts() != drawnFor)
         drawn.clear();
-    const TQuickRep::TPrintOutcome printed = inWords([&] { return QuickReportImage->Print(drawn); });
-    if (printed.Result == TQuickRep::prNoPrinter) {
-        offerPdf();
+    // The sheet goes on a thread of its own; the window's input is held
+    // until the spooler has it, and what the printer does after is told
+    // when it happens.
+    connect(QuickReportImage, &TQuickRep::HandedOver, this, &TForm1::printHandedOver, Qt::UniqueConnection);
+    connect(QuickReportImage, &TQuickRep::PrintFailed, this, &TForm1::printFailed, Qt::UniqueConnection);
+    connect(QuickReportImage, &TQuickRep::JobReported, this, &TForm1::printReported, Qt::UniqueConnection);
+    inWords([&] { return QuickReportImage->Print(drawn); });
+}
+
+void TForm1::printHandedOver(const THandOver &handed)
+{
+    if (handed.NoPrinter)
+        Application->WhenInputFree([this] { offerPdf(); }, true);
+}
+
+void TForm1::printFailed(const EPrinter &error)
+{
+    const QString text = PrintMessages::Failure(error);
+    Application->WhenInputFree([text] { Application->ShowException(text); }, true);
+}
+
+// Told once the input held meanwhile has been delivered, in a box over the
+// window; a sheet that printed says nothing.
+void TForm1::printReported(const TJobReport &report)
+{
+    const PrintMessages::TTold told = PrintMessages::Report(report);
+    if (told.Text.isEmpty())
         return;
-    }
-    // The spooler keeps a job the printer does not take yet, and prints it
-    // once the printer is back.
-    const QString notice = PrintMessages::Notice(printed);
-    if (!notice.isEmpty())
-        MessageDlg(notice, mtInformation);
+    Application->WhenInputFree([told] {
+        if (told.Failure)
+            Application->ShowException(told.Text);
+        else
+            MessageDlg(told.Text, mtInformation);
+    });
 }
 
 void TForm1::SaveSheetPdf(QObject *)

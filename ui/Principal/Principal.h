@@ -27,6 +27,7 @@
 #include "Mask.h"
 #include "Menus.h"
 #include "Series.h"
+#include "Spooler.h"
 #include "StdCtrls.h"
 
 class TQRLabel;
@@ -112,6 +113,9 @@ private:
     SheetTexts sheetTexts() const;
     void fillSheet();
     void offerPdf();
+    void printHandedOver(const THandOver &handed);
+    void printFailed(const EPrinter &error);
+    void printReported(const TJobReport &report);
     void savePdf();
 
     // The inputs the results on screen belong to: those of the last
