@@ -17,7 +17,11 @@ namespace {
 // Wayland's xdg_toplevel.close), and Qt drops it for a window a modal one
 // blocks; this takes it for the main window then. No public interface sees
 // that request before Qt drops it: this handler, from Qt's private headers,
-// was checked on Qt 6.4.2 and Qt 6.8.2.
+// was checked on Qt 6.4.2 and Qt 6.8.2. Qt drops it in
+// src/gui/kernel/qguiapplication.cpp, QGuiApplicationPrivate::processCloseEvent
+// ("a modal window is blocking this window, don't allow close events
+// through"); e2e_wayland_sway ("the close request under the About box ends
+// the program") and e2e_robustness fail when this no longer takes it.
 class CloseRequestHandler : public QWindowSystemEventHandler {
 public:
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *event) override

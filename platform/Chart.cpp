@@ -604,7 +604,11 @@ void TChart::seriesChanged()
     // chart is laid out once they are all in, on a posted layout request as
     // a widget's layout is. Qt handles it before the window's repaint, which
     // it posts at a lower priority, so the new pie and legend go out in the
-    // frame that shows the computation's fields.
+    // frame that shows the computation's fields. The lower priority is Qt's
+    // behaviour, not its promise: Qt 6.4.2,
+    // src/widgets/kernel/qwidgetrepaintmanager.cpp, sendUpdateRequest posts
+    // QEvent::UpdateRequest with Qt::LowEventPriority. tst_chart
+    // (oneFrameWithTheFields) fails when the chart comes in a later frame.
     if (!relayoutPending_) {
         relayoutPending_ = true;
         stale_ = layout_ && layout_->Size == size() ? seriesArea(*layout_, layoutPie_) : rect();

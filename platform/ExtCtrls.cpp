@@ -239,7 +239,13 @@ void TImage::paintEvent(QPaintEvent *event)
     // elements above leave uncovered: a copy clipped to one rectangle is a
     // plain copy of rows, where one clipped to the whole uncovered shape is
     // filled span by span, and Qt hands a fill of 96 spans or more to its
-    // thread pool and waits for it.
+    // thread pool and waits for it. That is Qt's behaviour, not its promise:
+    // Qt 6.4.2, src/gui/painting/qdrawhelper.cpp lines 3779-3782, the macro
+    // QT_THREAD_PARALLEL_FILLS (segments = (count + 32) / 64, parallel when
+    // segments > 1); the rectangle clip's plain copy is
+    // src/gui/painting/qpaintengine_raster.cpp lines 2123-2129 (blitImage).
+    // tst_image (uncoveredShapeCopiedWithoutPoolThreads) fails when Qt stops
+    // doing so; the gain is in docs/performance.md.
     for (const QRect &rect : event->region()) {
         painter.setClipRect(rect);
         painter.drawPixmap(0, 0, shown_);

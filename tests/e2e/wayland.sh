@@ -179,4 +179,8 @@ if [ "$COMPOSITOR" = sway ]; then
     swaymsg "[app_id=\"^$(quobelin_regex "$APP_ID")\$\" title=\"^$(quobelin_regex "$QUOBELIN_TITLE")\$\"] kill" >/dev/null
     e2e_wait_exit
     check "the close request under the About box ends the program with 0" test "$E2E_RC" = 0
+    # The last round trip with the compositor (app/WindowSystemExit.cpp)
+    # relies on the plugin's display and client library.
+    check "the round trip with the compositor at exit was made" \
+        test -z "$(grep 'No round trip with the Wayland compositor' "$E2E_TMP/app.log")"
 fi

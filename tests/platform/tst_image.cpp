@@ -2,9 +2,12 @@
 #include <QtTest>
 
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "ExtCtrls.h"
@@ -47,6 +50,8 @@ QImage shot(QWidget &widget)
 class TestImage : public QObject {
     Q_OBJECT
 private slots:
+    // First: once Qt's pool threads exist they stay for half a minute.
+    void uncoveredShapeCopiedWithoutPoolThreads();
     void keyColourSeeThrough_data();
     void keyColourSeeThrough();
     void opaqueAtItsOwnSize();
@@ -62,6 +67,66 @@ private slots:
     void shortCuts_data();
     void shortCuts();
 };
+
+namespace {
+
+// The threads of Qt's thread pools in this process.
+int pooledThreads()
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("Thread (pooled)"))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// The main window's background repainted around its fields: the shape left
+// uncovered is many rectangles. Qt 6.4.2's raster engine hands a picture
+// filled into such a shape to its thread pool and waits for it
+// (qdrawhelper.cpp, QT_THREAD_PARALLEL_FILLS); TImage copies the picture
+// rectangle by rectangle, which starts no thread and gives the same pixels.
+// The second half checks that Qt still does so: when it fails, the copy by
+// rectangles no longer avoids anything and can go (docs/performance.md).
+void TestImage::uncoveredShapeCopiedWithoutPoolThreads()
+{
+    QImage picture(633, 472, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor(x % 256, y % 256, (x + y) % 256));
+    QRegion uncovered(picture.rect());
+    for (int field = 0; field < 10; ++field)
+        uncovered -= QRect(152, 20 + 25 * field, 105, 21);
+    QVERIFY(uncovered.rectCount() > 20);
+    QCOMPARE(pooledThreads(), 0);
+
+    TImage image;
+    image.SetBounds(0, 0, picture.width(), picture.height());
+    image.SetPicture(picture);
+    QImage drawn(picture.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    image.render(&drawn, QPoint(), uncovered);
+    QCOMPARE(pooledThreads(), 0);
+    QImage expected(picture.size(), QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    for (const QRect &rect : uncovered)
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            std::memcpy(expected.scanLine(y) + 4 * rect.left(), picture.constScanLine(y) + 4 * rect.left(),
+                        size_t(4 * rect.width()));
+    QCOMPARE(drawn, expected);
+
+    QImage filled(picture.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&filled);
+        painter.setClipRegion(uncovered);
+        painter.drawImage(0, 0, picture);
+    }
+    QVERIFY2(pooledThreads() > 0, "Qt no longer fills a picture clipped to many rectangles on its thread pool");
+}
 
 void TestImage::keyColourSeeThrough_data()
 {

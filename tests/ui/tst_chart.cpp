@@ -3,6 +3,7 @@
 
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPicture>
 
@@ -121,6 +122,7 @@ private slots:
     void widgetFollowsSeries();
     void seriesChangeRepaint_data();
     void seriesChangeRepaint();
+    void oneFrameWithTheFields();
     void rightClickReachesWindow();
 };
 
@@ -559,6 +561,65 @@ void TestChart::seriesChangeRepaint()
     QCOMPARE(repainted.intersects(titleRows), titleRepainted);
     // Painted whole again, as when the window is uncovered.
     QCOMPARE(chart.grab().toImage(), full);
+}
+
+namespace {
+
+// Counts the repaint requests the window takes; each element painted notes
+// the request it was painted in.
+struct Frames : QObject {
+    int requests = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++requests;
+        return false;
+    }
+};
+
+template <class Element>
+struct NotingFrame : Element {
+    using Element::Element;
+    const Frames *frames = nullptr;
+    int paintedIn = -1;
+    void paintEvent(QPaintEvent *event) override
+    {
+        paintedIn = frames->requests;
+        Element::paintEvent(event);
+    }
+};
+
+} // namespace
+
+// A computation writes its fields, then clears the series and adds its
+// points: the chart, laid out once they are in, is painted in the same
+// repaint of the window as the fields. This relies on Qt posting the
+// window's repaint request at a lower priority than the chart's layout
+// request (see TChart::seriesChanged).
+void TestChart::oneFrameWithTheFields()
+{
+    QWidget window;
+    Frames frames;
+    window.installEventFilter(&frames);
+    auto *field = new NotingFrame<QLineEdit>(&window);
+    field->frames = &frames;
+    field->setGeometry(10, 10, 100, 21);
+    TPieSeries series;
+    auto *chart = new NotingFrame<TChart>(MainChartSettings(), &window);
+    chart->frames = &frames;
+    chart->setGeometry(QRect(QPoint(120, 10), MainSize));
+    chart->SetSeries(&series);
+    computed(series, {17.2, 82.8});
+    window.resize(480, 280);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TRY_VERIFY(field->paintedIn >= 0 && chart->paintedIn >= 0);
+
+    field->paintedIn = chart->paintedIn = -1;
+    field->setText(QStringLiteral("10,5"));
+    computed(series, {10.5, 89.5});
+    TRY_VERIFY(field->paintedIn >= 0 && chart->paintedIn >= 0);
+    QCOMPARE(chart->paintedIn, field->paintedIn);
 }
 
 void TestChart::rightClickReachesWindow()
