@@ -99,9 +99,19 @@ Outcome TestWholeFile::writeAsWriter(const QString &path, const QList<gid_t> &gr
     arguments << QStringLiteral("--") << QCoreApplication::applicationFilePath() << QStringLiteral("--write")
               << path;
     QProcess writer;
+    // A sanitizer's report goes to the writer's standard error, and fails
+    // the row: the writer may not write where the test's reports go.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")}) {
+        QStringList options = environment.value(name).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        options.removeIf([](const QString &option) { return option.startsWith(QLatin1String("log_path=")); });
+        if (environment.contains(name))
+            environment.insert(name, options.join(QLatin1Char(':')));
+    }
+    writer.setProcessEnvironment(environment);
     writer.start(QStringLiteral("setpriv"), arguments);
     Outcome outcome;
-    if (!writer.waitForFinished(20000) || writer.exitCode() != 0) {
+    if (!writer.waitForFinished(20000) || writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0) {
         qWarning() << "setpriv:" << writer.readAllStandardError();
         return outcome;
     }
