@@ -20,9 +20,11 @@ QString noOpenerText(const QString &address)
     return QStringLiteral("Aucun programme n'a pu ouvrir l'adresse « %1 »").arg(address);
 }
 
+// Told once the program takes input again: while a print holds it back, its
+// box could not be answered.
 void reportOpenFailure(const QString &text)
 {
-    ReportError(std::make_exception_ptr(EUrlOpenError(text.toStdString())));
+    WhenInputFree([text] { ReportError(std::make_exception_ptr(EUrlOpenError(text.toStdString()))); });
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 
 #include "AsUrlLabel.h"
+#include "Dispatch.h"
 #include "Fonts.h"
 #include "Forms.h"
+#include "QueuedCalls.h"
 #include "Surface.h"
 #include "TryWait.h"
 
@@ -94,6 +96,7 @@ private slots:
     void rightClickGoesToTheWindow();
     void desktopOpener_data();
     void desktopOpener();
+    void openerFailingWhileInputIsHeld();
 };
 
 void TestAsUrlLabel::initTestCase()
@@ -293,10 +296,42 @@ void TestAsUrlLabel::desktopOpener()
     if (!browser.isNull())
         qputenv("BROWSER", browser);
     QCOMPARE(result, handed);
-    // The opener's process goes once its end has been handled.
+    // The opener's process goes once its end has been handled, which
+    // queues the report.
     TRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess *>().isEmpty());
+    QVERIFY(RunQueuedCalls(2));
     Application->ErrorBox = nullptr;
     QCOMPARE(shown, error.isEmpty() ? QStringList() : QStringList{error.arg(address)});
+}
+
+// An opener failing while the application holds the input (a print being
+// handed over): its box comes once the input is given back, when it can be
+// answered.
+void TestAsUrlLabel::openerFailingWhileInputIsHeld()
+{
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexit 3\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    QList<bool> heldWhenShown;
+    Application->ErrorBox = [&heldWhenShown](const QString &, const QString &) { heldWhenShown << InputHeld(); };
+    Application->HoldInput();
+    const bool handed = TAsUrlLabel::OpenOnDesktop(QUrl(QStringLiteral("mailto:docteur.vardosse@example.org")));
+    qputenv("PATH", path);
+    QVERIFY(handed);
+    // The opener's process goes once its end has been handled.
+    TRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess *>().isEmpty());
+    QVERIFY(RunQueuedCalls(2));
+    QCOMPARE(heldWhenShown, QList<bool>{});
+    Application->ReleaseInput();
+    TRY_VERIFY(!heldWhenShown.isEmpty());
+    QCOMPARE(heldWhenShown, QList<bool>{false});
+    Application->ErrorBox = nullptr;
 }
 
 int main(int argc, char **argv)
