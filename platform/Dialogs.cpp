@@ -75,19 +75,28 @@ bool readOnlyFor(const struct stat &file)
     return !(file.st_mode & (inGroup ? S_IWGRP : S_IWOTH));
 }
 
-// Qt's save dialog as it is, given the window it belongs to once Qt has
-// placed it (GiveOwner). Without Q_OBJECT of its own it is still a
-// QFileDialog to Qt, which then uses the desktop's own dialog where it has
-// one.
+// Qt's save dialog as it is, given the window it belongs to (GiveOwner).
+// Without Q_OBJECT of its own it is still a QFileDialog to Qt, which then
+// uses the desktop's own dialog where it has one: that one takes its owner
+// from this dialog's window as it opens, so the owner is given first. Qt's
+// own dialog, placed over its owner then, is placed back where a dialog of
+// no window stands, in the middle of the screen, before it is mapped.
 class OwnedFileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
+
+    void setVisible(bool visible) override
+    {
+        if (visible)
+            GiveOwner(*this);
+        QFileDialog::setVisible(visible);
+    }
 
 protected:
     void showEvent(QShowEvent *event) override
     {
         QFileDialog::showEvent(event);
-        GiveOwner(*this);
+        CentreOnScreen(this);
     }
 };
 

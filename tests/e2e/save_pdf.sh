@@ -117,6 +117,10 @@ if [ "$KIND" = gtk ]; then
 else
     check "Qt's own dialog" qt_window "$D"
 fi
+owned_by_main() { # window
+    [ "$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')" = "$(printf '0x%x' "$W")" ]
+}
+check "the dialog belongs to the main window" owned_by_main "$D"
 e2e_key "$D" Escape
 e2e_wait_no_window "$DIALOG"
 
