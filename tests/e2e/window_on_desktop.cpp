@@ -6,10 +6,14 @@
 // white, black or otherwise painted corners fails, and so does one with a
 // hole or a pixel drawn otherwise than on X11.
 //
-// Usage: window_on_desktop <screen.png> <x11 window.png> <beneath.png>
-//            <left,top,right,bottom,ellipse> [<ignored x,y,w,h>...]
+// Usage: window_on_desktop [--beneath-within N] <screen.png> <x11 window.png>
+//            <beneath.png> <left,top,right,bottom,ellipse> [<ignored x,y,w,h>...]
 // The outline is the window's rounded rectangle in window coordinates; the
-// ignored rectangles (a fading line) are left out of both comparisons.
+// ignored rectangles (a fading line) are left out of both comparisons. With
+// --beneath-within, a pixel outside the outline may differ from the one
+// beneath by up to N in each colour (beneath.png taken with something else
+// over the window beneath, whose shadow fades out there); a shadow of the
+// window's own is darker than that along its edge.
 // Prints where the window is and the counts; exits 0 when it is right, 1 when
 // pixels are wrong, 2 when no such window is on the screen.
 #include <QImage>
@@ -17,6 +21,8 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Regions.h"
@@ -31,6 +37,12 @@ std::vector<int> numbers(const char *text)
     return values;
 }
 
+bool near(QRgb a, QRgb b, int within)
+{
+    return std::abs(qRed(a) - qRed(b)) <= within && std::abs(qGreen(a) - qGreen(b)) <= within
+        && std::abs(qBlue(a) - qBlue(b)) <= within;
+}
+
 QImage load(const char *path)
 {
     QImage image(QString::fromLocal8Bit(path));
@@ -43,6 +55,12 @@ QImage load(const char *path)
 
 int main(int argc, char **argv)
 {
+    int within = 0;
+    if (argc > 2 && std::strcmp(argv[1], "--beneath-within") == 0) {
+        within = std::atoi(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 5) {
         std::fprintf(stderr, "usage: window_on_desktop <screen.png> <x11 window.png> <beneath.png> "
                              "<left,top,right,bottom,ellipse> [<ignored x,y,w,h>...]\n");
@@ -62,12 +80,24 @@ int main(int argc, char **argv)
             ignored += QRect(r[0], r[1], r[2], r[3]);
     }
 
-    // Probes: a grid over the middle of the window, inside the outline.
+    // Probes: a grid over the middle of the window, inside the outline; over
+    // the whole of it when the ignored rectangles leave too few there.
     std::vector<QPoint> probes;
-    for (int y = window.height() / 4; y < window.height() * 3 / 4; y += 7)
-        for (int x = window.width() / 4; x < window.width() * 3 / 4; x += 11)
-            if (outline.contains(QPoint(x, y)) && !ignored.contains(QPoint(x, y)))
-                probes.push_back({x, y});
+    const auto probe = [&](int from, int to) {
+        probes.clear();
+        for (int y = window.height() * from / 4; y < window.height() * to / 4; y += 7)
+            for (int x = window.width() * from / 4; x < window.width() * to / 4; x += 11)
+                if (outline.contains(QPoint(x, y)) && !ignored.contains(QPoint(x, y)))
+                    probes.push_back({x, y});
+    };
+    constexpr std::size_t EnoughProbes = 64;
+    probe(1, 3);
+    if (probes.size() < EnoughProbes)
+        probe(0, 4);
+    if (probes.empty()) {
+        std::fprintf(stderr, "window_on_desktop: the ignored rectangles leave nothing to find the window by\n");
+        return 2;
+    }
 
     const int w = window.width();
     const int h = window.height();
@@ -90,7 +120,7 @@ int main(int argc, char **argv)
                         continue;
                     const QRgb seen = screen.pixel(ox + x, oy + y);
                     const bool inside = outline.contains(p);
-                    const bool right = inside ? seen == window.pixel(p) : seen == beneath.pixel(ox + x, oy + y);
+                    const bool right = inside ? seen == window.pixel(p) : near(seen, beneath.pixel(ox + x, oy + y), within);
                     if (right) {
                         ++(inside ? asOnX11 : showsBeneath);
                         continue;

@@ -59,7 +59,7 @@ all_closure="$(closure "${run[@]}" "${test[@]}")"
 # The test rig: every program or module the tests, benchmarks and
 # screenshots run besides the program itself and the build.
 rig=(Xvfb xauth xdotool xclip xwininfo xprop import compare
-     weston sway
+     weston sway gnome-shell gnome-screenshot kwin_wayland kwin_x11
      cupsd lpadmin lpstat cupsenable cupsdisable pdftoppm
      dbus-run-session /usr/libexec/at-spi-bus-launcher orca speech-dispatcher
      desktop-file-validate appstreamcli file lintian debootstrap dh ccache clang++)

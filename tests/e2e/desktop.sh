@@ -1,0 +1,501 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The program on the desktops Debian users run, started as their sessions
+# start it: GNOME Shell under Wayland (headless, one virtual monitor; the
+# program picks XWayland there) and under X11 (on Xvfb), KWin under Wayland
+# (its output a window of Xvfb; the program on Wayland) and under X11 (on
+# Xvfb). On each, at 100 %: the main window centred (within 20 pixels), its
+# corners clean (outside its outline every pixel is the desktop's, no
+# shadow), the quit question and the About box over it (their centres
+# within 40 pixels of its centre), the About box's corners clean, and the
+# desktop's own close request, with the About box up, ending the program
+# with 0; ten starts and quits without a hang; at 200 %, the main window at
+# twice its size, centred, its pictures sharper than the 100 % ones scaled.
+# Usage: desktop.sh gnome-wayland|gnome-x11|kwin-wayland|kwin-x11
+source "$E2E_DIR/lib.sh"
+DESKTOP="$1"
+case "$DESKTOP" in gnome-wayland | gnome-x11 | kwin-wayland | kwin-x11) ;; *) fail "unknown desktop '$DESKTOP'" ;; esac
+MAIN_OUTLINE=0,0,639,478,118
+ABOUT_OUTLINE=3,2,402,236,85
+FADER=8,152,377,25
+# The desktop's screen, in pixels at 100 %.
+SCREEN_W=1280
+SCREEN_H=1024
+# GNOME's background, solid (the settings below), so that what shows
+# through is known.
+GNOME_DESKTOP_RGB=51,102,153
+
+PIDS=()      # what this test started for the desktop, stopped in reverse
+RUNTIME=""   # the desktop's private runtime folder
+DRIVER_IN="" # GNOME under Wayland: the remote desktop driver's input
+desktop_cleanup() {
+    [ -n "$E2E_APP_PID" ] && kill "$E2E_APP_PID" 2>/dev/null || true
+    desktop_down
+    e2e_cleanup
+}
+trap desktop_cleanup EXIT
+
+# ---------------------------------------------------------------- X11 reference pictures
+
+# The two windows as X11 shows them without a desktop, shaped by the X
+# server: what each desktop must show inside their outlines.
+e2e_start_xvfb
+e2e_start_app
+import -window "$E2E_WINDOW" "$E2E_TMP/x11-main.png"
+e2e_click "$E2E_WINDOW" 526 108
+BOX="$(e2e_wait_window " A propos")"
+PREVIOUS=""
+about_settled() { # two shots alike but for the fading line
+    import -window "$BOX" "$E2E_TMP/x11-about.png" 2>/dev/null || return 1
+    local now
+    now="$(convert "$E2E_TMP/x11-about.png" -fill black -draw "rectangle 8,152 384,176" rgb:- | md5sum)"
+    [ "$now" = "$PREVIOUS" ] && return 0
+    PREVIOUS="$now"
+    return 1
+}
+e2e_wait_until "the About box painted" about_settled
+"$WM_DELETE" "$E2E_WINDOW"
+e2e_wait_exit
+kill "$E2E_XVFB_PID"
+wait "$E2E_XVFB_PID" 2>/dev/null || true
+E2E_XVFB_PID=""
+
+# ---------------------------------------------------------------- the desktops
+
+start_bg() { # log command... : started in the background, stopped at the end
+    local log="$1"
+    shift
+    "$@" >"$log" 2>&1 &
+    PIDS+=($!)
+}
+
+desktop_down() {
+    local i
+    [ -n "$DRIVER_IN" ] && exec 7>&- && DRIVER_IN=""
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[$i]}" 2>/dev/null || true; done
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do wait "${PIDS[$i]}" 2>/dev/null || true; done
+    PIDS=()
+    [ -n "$E2E_XVFB_PID" ] && { kill "$E2E_XVFB_PID" 2>/dev/null || true; wait "$E2E_XVFB_PID" 2>/dev/null || true; }
+    E2E_XVFB_PID=""
+    [ -n "$RUNTIME" ] && rm -rf "$RUNTIME"
+    RUNTIME=""
+}
+
+desktop_alive() { # the processes started for the desktop all run
+    local pid
+    for pid in "${PIDS[@]}"; do
+        kill -0 "$pid" 2>/dev/null || fail "$DESKTOP: a process of the desktop ended: $(tail -3 "$E2E_TMP"/desktop-*.log)"
+    done
+}
+
+# Private buses, runtime folder and home: nothing of the machine's session.
+private_session() {
+    RUNTIME="$(mktemp -d /tmp/quobelin-desktop.XXXXXX)"
+    chmod 700 "$RUNTIME"
+    export XDG_RUNTIME_DIR="$RUNTIME" HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config"
+    mkdir -p "$XDG_CONFIG_HOME"
+    unset XDG_SESSION_TYPE XDG_CURRENT_DESKTOP QT_QPA_PLATFORM WAYLAND_DISPLAY
+    # The system bus a session has (GNOME Shell stops without one); no
+    # system service answers on it.
+    start_bg "$E2E_TMP/desktop-system-bus.log" dbus-daemon --session --nofork --address="unix:path=$RUNTIME/system_bus"
+    start_bg "$E2E_TMP/desktop-bus.log" dbus-daemon --session --nofork --address="unix:path=$RUNTIME/bus"
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$RUNTIME/system_bus" DBUS_SESSION_BUS_ADDRESS="unix:path=$RUNTIME/bus"
+    buses_up() { [ -S "$RUNTIME/system_bus" ] && [ -S "$RUNTIME/bus" ]; }
+    e2e_wait_until "the private buses" buses_up
+}
+
+bus_name_owned() { # name
+    desktop_alive
+    gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+        -m org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
+
+# GNOME as Debian installs it (XDG_CURRENT_DESKTOP=GNOME brings the
+# shell's own defaults: dialogs attached to their window among them), with
+# a solid background, no hot corner, no notice banners and no lock.
+gnome_settings() {
+    local schemas="$E2E_TMP/schemas"
+    mkdir -p "$schemas"
+    cp /usr/share/glib-2.0/schemas/*.xml /usr/share/glib-2.0/schemas/*.override "$schemas"/
+    cat >"$schemas/99_quobelin-test.gschema.override" <<EOF
+[org.gnome.desktop.interface]
+enable-hot-corners=false
+[org.gnome.desktop.notifications]
+show-banners=false
+[org.gnome.desktop.background]
+picture-uri=''
+picture-uri-dark=''
+primary-color='#336699'
+color-shading-type='solid'
+[org.gnome.desktop.screensaver]
+lock-enabled=false
+[org.gnome.desktop.session]
+idle-delay=uint32 0
+EOF
+    glib-compile-schemas "$schemas"
+    export GSETTINGS_SCHEMA_DIR="$schemas" GSETTINGS_BACKEND=memory XDG_CURRENT_DESKTOP=GNOME
+}
+
+# What GNOME's settings daemon does at a scale: Xft.dpi for X11 programs.
+x11_scale() { # scale
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$((96 * $1))
+"
+}
+
+# The screen as the desktop shows it, as a PNG of its pixels.
+shot() { # file
+    case "$DESKTOP" in
+    gnome-wayland) gnome-screenshot -f "$1" 2>/dev/null ;;
+    kwin-wayland) import -window root -crop "$((SCREEN_W * SCALE))x$((SCREEN_H * SCALE))+0+0" +repage "$1" ;;
+    *) import -window root "$1" ;;
+    esac
+}
+
+desktop_shows() { # rgb: the middle of the screen
+    desktop_alive
+    shot "$E2E_TMP/desktop.png" 2>/dev/null &&
+        [ "$(e2e_pixel "$E2E_TMP/desktop.png" $((SCREEN_W * SCALE / 2)) $((SCREEN_H * SCALE / 2)))" = "$1" ]
+}
+
+# Keys by their xdotool names; GNOME under Wayland reads only its own
+# input devices: there through the remote desktop driver, by evdev code.
+declare -A EVDEV=([Escape]=1 [Return]=28 [ctrl+q]=29,16 [ctrl+i]=29,23)
+press() { # key
+    case "$DESKTOP" in
+    gnome-wayland)
+        echo "keys ${EVDEV[$1]}" >&7
+        ;;
+    kwin-wayland)
+        # Into KWin's output window, which hands them to its focused window.
+        DISPLAY="$HOST_DISPLAY" xdotool windowfocus "$KWIN_OUTPUT" key "$1"
+        ;;
+    *) xdotool key "$1" ;;
+    esac
+}
+
+desktop_up() { # scale
+    SCALE="$1"
+    private_session
+    case "$DESKTOP" in
+    gnome-wayland)
+        gnome_settings
+        export XDG_SESSION_TYPE=wayland
+        start_bg "$E2E_TMP/desktop-shell.log" gnome-shell --headless --wayland \
+            --virtual-monitor "$((SCREEN_W * SCALE))x$((SCREEN_H * SCALE))" --wayland-display quobelin-gnome
+        export WAYLAND_DISPLAY=quobelin-gnome
+        x11_display() { desktop_alive; grep -qs 'Using public X11 display' "$E2E_TMP/desktop-shell.log"; }
+        e2e_wait_until "GNOME Shell's XWayland" x11_display
+        DISPLAY="$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$E2E_TMP/desktop-shell.log" | head -1)"
+        export DISPLAY
+        e2e_wait_until "GNOME Shell's screenshots" bus_name_owned org.gnome.Shell.Screenshot
+        export XAUTHORITY
+        XAUTHORITY="$(ls "$RUNTIME"/.mutter-Xwaylandauth.* | head -1)"
+        if [ "$SCALE" != 1 ]; then
+            local serial
+            serial="$(gdbus call --session -d org.gnome.Mutter.DisplayConfig -o /org/gnome/Mutter/DisplayConfig \
+                -m org.gnome.Mutter.DisplayConfig.GetCurrentState | sed -n 's/^(uint32 \([0-9]*\),.*/\1/p')"
+            gdbus call --session -d org.gnome.Mutter.DisplayConfig -o /org/gnome/Mutter/DisplayConfig \
+                -m org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig "$serial" 1 \
+                "[(0, 0, $SCALE.0, 0, true, [('Meta-0', '$((SCREEN_W * SCALE))x$((SCREEN_H * SCALE))@60.000', {})])]" \
+                "{}" >/dev/null
+            x11_scale "$SCALE"
+        fi
+        rm -f "$E2E_TMP/driver"
+        mkfifo "$E2E_TMP/driver"
+        # Its input opened in the background: opening a pipe waits for its
+        # other end, which this shell opens next.
+        /usr/bin/python3 "$E2E_DIR/remote_desktop.py" <"$E2E_TMP/driver" >"$E2E_TMP/desktop-driver.log" 2>&1 &
+        PIDS+=($!)
+        exec 7>"$E2E_TMP/driver"
+        DRIVER_IN="$E2E_TMP/driver"
+        driver_ready() { desktop_alive; grep -qs '^ready' "$E2E_TMP/desktop-driver.log"; }
+        e2e_wait_until "the remote desktop session" driver_ready
+        # The shell starts with its overview shown.
+        press Escape
+        e2e_wait_until "GNOME's desktop" desktop_shows "$GNOME_DESKTOP_RGB"
+        ;;
+    gnome-x11)
+        gnome_settings
+        export XDG_SESSION_TYPE=x11
+        E2E_SCREEN_W=$((SCREEN_W * SCALE)) E2E_SCREEN_H=$((SCREEN_H * SCALE)) e2e_start_xvfb
+        [ "$SCALE" != 1 ] && x11_scale "$SCALE"
+        start_bg "$E2E_TMP/desktop-shell.log" gnome-shell --x11
+        e2e_wait_until "GNOME Shell" bus_name_owned org.gnome.Shell.Screenshot
+        overview_closed() { xdotool key Escape; desktop_shows "$GNOME_DESKTOP_RGB"; }
+        e2e_wait_until "GNOME's desktop" overview_closed
+        ;;
+    kwin-wayland)
+        E2E_SCREEN_W=$((SCREEN_W * SCALE + 64)) E2E_SCREEN_H=$((SCREEN_H * SCALE + 64)) e2e_start_xvfb
+        HOST_DISPLAY="$DISPLAY"
+        # The Debian binary carries a file capability, which a container
+        # refuses to run; a copy carries none.
+        cp /usr/bin/kwin_wayland "$E2E_TMP/kwin_wayland"
+        start_bg "$E2E_TMP/desktop-kwin.log" "$E2E_TMP/kwin_wayland" --x11-display "$HOST_DISPLAY" \
+            --width "$SCREEN_W" --height "$SCREEN_H" --scale "$SCALE" --socket quobelin-kwin --no-lockscreen
+        export WAYLAND_DISPLAY=quobelin-kwin XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE
+        e2e_wait_until "KWin" bus_name_owned org.kde.KWin
+        # Its output: the one window on the X server.
+        kwin_output() {
+            desktop_alive
+            KWIN_OUTPUT="$(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | head -1)"
+            [ -n "$KWIN_OUTPUT" ]
+        }
+        e2e_wait_until "KWin's output" kwin_output
+        e2e_wait_until "KWin's desktop" desktop_shows 0,0,0
+        ;;
+    kwin-x11)
+        export XDG_SESSION_TYPE=x11 XDG_CURRENT_DESKTOP=KDE
+        E2E_SCREEN_W=$((SCREEN_W * SCALE)) E2E_SCREEN_H=$((SCREEN_H * SCALE)) e2e_start_xvfb
+        [ "$SCALE" != 1 ] && x11_scale "$SCALE"
+        start_bg "$E2E_TMP/desktop-kwin.log" kwin_x11
+        e2e_wait_until "KWin" bus_name_owned org.kde.KWin
+        kwin_managing() { desktop_alive; xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+        e2e_wait_until "KWin managing the screen" kwin_managing
+        ;;
+    esac
+    shot "$E2E_TMP/desktop.png"
+}
+
+# ---------------------------------------------------------------- the program on it
+
+app_start() {
+    case "$DESKTOP" in
+    kwin-wayland) env -u DISPLAY "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 & ;;
+    *) "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 & ;;
+    esac
+    E2E_APP_PID=$!
+}
+
+# KWin under Wayland: its windows as its scripting lists them, a line each:
+# "x y width height caption", in the screen's pixels.
+kwin_windows() {
+    # A name of its own each time (this runs in subshells: no counter).
+    local name
+    name="quobelin$(date +%s%N)"
+    local script="$E2E_TMP/$name.js"
+    cat >"$script" <<EOF
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+for (var i = 0; i < list.length; i++) {
+    var g = list[i].frameGeometry;
+    print("$name " + g.x + " " + g.y + " " + g.width + " " + g.height + " " + list[i].caption);
+}
+print("$name-end");
+EOF
+    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$script" "$name" >/dev/null
+    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
+    listed() { desktop_alive; grep -qs "$name-end" "$E2E_TMP/desktop-kwin.log"; }
+    e2e_wait_until "KWin's list of windows" listed
+    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$name" >/dev/null
+    rm -f "$script"
+    sed -n "s/^js: $name \([-0-9]* [-0-9]* [0-9]* [0-9]*\) /\1 /p" "$E2E_TMP/desktop-kwin.log" |
+        awk -v s="$SCALE" 'match($0, /^[-0-9]+ [-0-9]+ [0-9]+ [0-9]+ /) {
+            split(substr($0, 1, RLENGTH), g, " "); print g[1] * s, g[2] * s, g[3] * s, g[4] * s, substr($0, RLENGTH + 1) }'
+}
+
+# Prints "x y width height" of the program's window (main, Confirmation or
+# " A propos"), in the screen's pixels; nothing while there is none. With
+# "frame", the window's frame (KWin under Wayland gives it always).
+geometry() { # main|name-prefix [frame]
+    local id X Y W H
+    if [ "$DESKTOP" = kwin-wayland ]; then
+        local caption="$1"
+        [ "$1" = main ] && caption="$QUOBELIN_TITLE"
+        # KWin's captions lose their leading blanks (" A propos").
+        kwin_windows | awk -v c="$caption" 'BEGIN { sub(/^ +/, "", c) } match($0, /^[-0-9]+ [-0-9]+ [0-9]+ [0-9]+ /) {
+            if (index(substr($0, RLENGTH + 1), c) == 1) { print substr($0, 1, RLENGTH - 1); exit } }'
+        return
+    fi
+    id="$(quobelin_windows "$1" "$E2E_APP_PID" | head -1)"
+    [ -n "$id" ] || return 0
+    eval "$(xwininfo -id "$id" | awk -F: '/Absolute upper-left X/ { print "X=" $2 } /Absolute upper-left Y/ { print "Y=" $2 }
+        /^ *Width/ { print "W=" $2 } /^ *Height/ { print "H=" $2 }' | tr -d ' ')"
+    if [ "${2:-}" = frame ]; then
+        # With the frame the window manager drew around it.
+        local left=0 right=0 top=0 bottom=0
+        read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null |
+            sed -n 's/.* = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p') || true
+        X=$((X - ${left:-0})) Y=$((Y - ${top:-0})) W=$((W + ${left:-0} + ${right:-0})) H=$((H + ${top:-0} + ${bottom:-0}))
+    fi
+    echo "$X $Y $W $H"
+}
+
+GEOMETRY=""
+has_window() { # main|name-prefix
+    e2e_app_alive || fail "the program ended: $(tail -5 "$E2E_TMP/app.log")"
+    GEOMETRY="$(geometry "$1")"
+    [ -n "$GEOMETRY" ]
+}
+no_window() { [ -z "$(geometry "$1")" ]; }
+
+main_painted() { # the start-up pie on the screen
+    has_window main || return 1
+    local x y w h
+    read -r x y w h <<<"$GEOMETRY"
+    shot "$E2E_TMP/screen.png" 2>/dev/null &&
+        [ "$(e2e_pixel "$E2E_TMP/screen.png" $((x + 492 * SCALE)) $((y + 228 * SCALE)))" = 255,128,0 ]
+}
+
+# The desktop's close request for the main window: the window manager's
+# under X11 (asked as a taskbar asks it), KWin's own under Wayland.
+close_main() {
+    if [ "$DESKTOP" = kwin-wayland ]; then
+        local script="$E2E_TMP/kwin-close.js"
+        cat >"$script" <<EOF
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+for (var i = 0; i < list.length; i++)
+    if (list[i].caption == "$QUOBELIN_TITLE")
+        list[i].closeWindow();
+EOF
+        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$script" close >/dev/null
+        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
+        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript close >/dev/null
+        return
+    fi
+    "$WM_DELETE" --through-wm "$(quobelin_windows main "$E2E_APP_PID" | head -1)"
+}
+
+centre() { # x y w h: prints the centre
+    echo "$(($1 + $3 / 2)) $(($2 + $4 / 2))"
+}
+within() { # limit a b c d: |a-c| and |b-d| within limit
+    local dx=$(($2 - $4)) dy=$(($3 - $5))
+    [ "${dx#-}" -le "$1" ] && [ "${dy#-}" -le "$1" ]
+}
+
+# Waits until window_on_desktop finds the window right in a screenshot.
+RESULT=""
+BENEATH_WITHIN=""
+window_right() { # x11-shot beneath outline [ignored...]
+    e2e_app_alive || fail "the program ended: $(tail -5 "$E2E_TMP/app.log")"
+    shot "$E2E_TMP/screen.png" 2>/dev/null || return 1
+    RESULT="$("$WINDOW_ON_DESKTOP" $BENEATH_WITHIN "$E2E_TMP/screen.png" "$@")" && return 0
+    return 1
+}
+expect_window() { # description x11-shot beneath outline [ignored...]
+    local what="$1" deadline=$((SECONDS + ${E2E_WAIT:-20}))
+    shift
+    until window_right "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "$what: ${RESULT:-no such window on the screen}"
+        sleep 0.2
+    done
+    echo "ok: $what ($RESULT)"
+}
+
+# ---------------------------------------------------------------- at 100 %
+
+desktop_up 1
+app_start
+e2e_wait_until "the main window painted" main_painted
+read -r MX MY MW MH <<<"$GEOMETRY"
+read -r MCX MCY < <(centre "$MX" "$MY" "$MW" "$MH")
+check "$DESKTOP: the main window centred (at $MX,$MY, ${MW}x$MH)" \
+    within 20 "$MCX" "$MCY" $((SCREEN_W / 2)) $((SCREEN_H / 2))
+expect_window "$DESKTOP: the main window's corners show the desktop" \
+    "$E2E_TMP/x11-main.png" "$E2E_TMP/desktop.png" "$MAIN_OUTLINE"
+cp "$E2E_TMP/screen.png" "$E2E_TMP/main-shown.png"
+
+press ctrl+q
+e2e_wait_until "the quit question" has_window Confirmation
+# The box as the user sees it: with the frame the desktop draws.
+read -r QX QY QW QH < <(geometry Confirmation frame)
+check "$DESKTOP: the quit question over the main window (at $QX,$QY, ${QW}x$QH with its frame)" \
+    within 40 $(centre "$QX" "$QY" "$QW" "$QH") "$MCX" "$MCY"
+# What lies beneath the About box when it comes: the main window as it
+# looks under a box (some desktops dim it), the question aside.
+question_settled() {
+    shot "$E2E_TMP/question.png" 2>/dev/null || return 1
+    local now
+    now="$(md5sum <"$E2E_TMP/question.png")"
+    [ "$now" = "$PREVIOUS" ] && return 0
+    PREVIOUS="$now"
+    return 1
+}
+PREVIOUS=""
+e2e_wait_until "the quit question settled on the screen" question_settled
+press Escape
+e2e_wait_until "the quit question answered" no_window Confirmation
+
+press ctrl+i
+e2e_wait_until "the About box" has_window " A propos"
+read -r AX AY AW AH <<<"$GEOMETRY"
+check "$DESKTOP: the About box over the main window (at $AX,$AY, ${AW}x$AH)" \
+    within 40 $(centre "$AX" "$AY" "$AW" "$AH") "$MCX" "$MCY"
+# The question's place in the About box's coordinates, with its frame and
+# room for its shadow, which falls lower than it rises: left out of the
+# comparison.
+MARGIN=8
+BELOW=24
+QUESTION_AREA="$((QX - AX - MARGIN)),$((QY - AY - MARGIN)),$((QW + 2 * MARGIN)),$((QH + MARGIN + BELOW))"
+# A desktop that dims the window under a box (GNOME) shows it dimmed
+# beneath the About box too: it is then taken from the screen with the
+# question up, the question left out. The question's shadow fades out near
+# its frame: what lies beneath is taken within a few steps of colour there;
+# a shadow of the box's own darkens its edge by far more (the desktop's 92
+# blue became 65). A desktop that does not dim shows the main window as it
+# was.
+probe_x=$((MX + 580)) probe_y=$((MY + 40)) # the logo's light top, away from the boxes
+if [ "$(e2e_pixel "$E2E_TMP/question.png" "$probe_x" "$probe_y")" = \
+    "$(e2e_pixel "$E2E_TMP/main-shown.png" "$probe_x" "$probe_y")" ]; then
+    expect_window "$DESKTOP: the About box's corners show the main window beneath" \
+        "$E2E_TMP/x11-about.png" "$E2E_TMP/main-shown.png" "$ABOUT_OUTLINE" "$FADER"
+else
+    BENEATH_WITHIN="--beneath-within 4"
+    expect_window "$DESKTOP: the About box's corners show the main window, dimmed, beneath" \
+        "$E2E_TMP/x11-about.png" "$E2E_TMP/question.png" "$ABOUT_OUTLINE" "$FADER" "$QUESTION_AREA"
+    BENEATH_WITHIN=""
+fi
+
+close_main
+e2e_wait_exit
+check "$DESKTOP: the desktop's close request under the About box ends the program with 0" test "$E2E_RC" = 0
+
+# Ten starts and quits, by the quit question and by the close request.
+for i in 1 2 3 4 5 6 7 8 9 10; do
+    app_start
+    e2e_wait_until "start $i: the main window painted" main_painted
+    if [ $((i % 2)) = 1 ]; then
+        press ctrl+q
+        e2e_wait_until "start $i: the quit question" has_window Confirmation
+        press Return
+    else
+        close_main
+    fi
+    e2e_wait_exit
+    [ "$E2E_RC" = 0 ] || fail "$DESKTOP: start $i ended with $E2E_RC"
+done
+echo "ok: $DESKTOP: ten starts and quits, each ended with 0"
+# The main window at 100 % as this desktop shows it.
+convert "$E2E_TMP/main-shown.png" -crop "${MW}x${MH}+${MX}+${MY}" +repage "$E2E_TMP/scale1.png"
+desktop_down
+
+# ---------------------------------------------------------------- at 200 %
+
+desktop_up 2
+app_start
+e2e_wait_until "the main window painted at 200 %" main_painted
+read -r MX MY MW MH <<<"$GEOMETRY"
+check "$DESKTOP: at 200 % the main window is twice as large (${MW}x$MH)" test "$MW" = 1278 -a "$MH" = 956
+check "$DESKTOP: at 200 % the main window centred (at $MX,$MY)" \
+    within 20 $(centre "$MX" "$MY" "$MW" "$MH") "$SCREEN_W" "$SCREEN_H"
+convert "$E2E_TMP/screen.png" -crop "${MW}x${MH}+${MX}+${MY}" +repage "$E2E_TMP/scale2.png"
+convert "$E2E_TMP/scale1.png" -resize 200% "$E2E_TMP/scale1x2.png"
+# How many pixels an edge takes along a row (as in scale.sh): steps of the
+# ramp from outside to inside.
+edge_width() { # picture x y length
+    convert "$1" -crop "${4}x1+${2}+${3}" +repage -depth 8 txt:- | awk -F'[(),]' '
+        function d(a, b) { return a > b ? a - b : b - a }
+        function far(i, j) { return d(r[i], r[j]) + d(g[i], g[j]) + d(b[i], b[j]) > 24 }
+        NR > 1 { r[n] = $3; g[n] = $4; b[n] = $5; n++ }
+        END { w = 0; for (i = 1; i < n - 1; i++) if (far(i, 0) && far(i, i + 1)) w++; print w }'
+}
+while read -r x y length what; do
+    sharp="$(edge_width "$E2E_TMP/scale2.png" $((2 * x)) $((2 * y)) $((2 * length)))"
+    soft="$(edge_width "$E2E_TMP/scale1x2.png" $((2 * x)) $((2 * y)) $((2 * length)))"
+    check "$DESKTOP: $what: edge $sharp pixels wide at 200 %, $soft for the 100 % picture scaled" test "$sharp" -lt "$soft"
+done <<'EOF'
+542 53 12 the logo's left edge
+571 110 8 the Quitter badge's left edge
+EOF
+close_main
+e2e_wait_exit
+check "$DESKTOP: at 200 % the close request ends the program with 0" test "$E2E_RC" = 0
