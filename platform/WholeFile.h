@@ -7,8 +7,9 @@
 // the administrator can give it to someone else); it keeps the old one's
 // group where the writer may set it, and the old permission bits. When the
 // group cannot be kept, the group bits were meant for members the new file
-// no longer has: its group (the writer's) gets only what both the old group
-// and everyone else had, and everyone else keeps what they had. So nobody
+// no longer has: its group (the one a new file gets there: the writer's, or
+// the folder's) gets only what both the old group and everyone else had,
+// and everyone else keeps what they had. So nobody
 // may do more with the new file than with the old one. A new file gets the
 // writer's usual permissions (those the umask leaves).
 #pragma once
