@@ -517,36 +517,8 @@ TChartLayout TChart::Layout() const
     return *layout_;
 }
 
-namespace {
-
-// Where a layout's series is drawn: the legend with its shadow, the pie with
-// its pulled-out slice, its outline and its smoothed edges.
-QRect seriesArea(const TChartLayout &layout, const TPieSettings &pie)
-{
-    QRect area = layout.LegendBox | layout.LegendShadow;
-    if (layout.HasPie) {
-        const int edge = 1 + (pie.PenVisible ? pie.PenWidth : 0);
-        area |= (layout.PieRect | layout.PieRect.translated(layout.ExplodeOffset)).adjusted(-edge, -edge, edge, edge);
-    }
-    return area;
-}
-
-} // namespace
-
 void TChart::paintEvent(QPaintEvent *event)
 {
-    TChartLayout layout = Layout();
-    // Until the points are all in, what is painted now is to be repainted.
-    if (relayoutPending_)
-        stale_ |= seriesArea(layout, layoutPie_);
-    // Drawn again only where it is repainted: a change of the series leaves
-    // the title's rows as they were.
-    const QRect exposed = event->rect();
-    const bool titleExposed = std::any_of(layout.Title.cbegin(), layout.Title.cend(), [&](const TChartTitleLine &line) {
-        return exposed.top() <= line.Rect.bottom() && line.Rect.top() <= exposed.bottom();
-    });
-    if (!titleExposed)
-        layout.Title.clear();
     QPainter painter(this);
     if (const QImage *ahead = drawnAhead()) {
         // Copied rectangle by rectangle, as TImage copies its picture.
@@ -556,18 +528,7 @@ void TChart::paintEvent(QPaintEvent *event)
         }
         return;
     }
-    PaintChart(painter, layout, EffectiveSettings());
-}
-
-bool TChart::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest && relayoutPending_) {
-        relayoutPending_ = false;
-        update(stale_ | seriesArea(Layout(), layoutPie_));
-        stale_ = QRect();
-        return true;
-    }
-    return QWidget::event(event);
+    PaintChart(painter, Layout(), EffectiveSettings());
 }
 
 void TChart::contextMenuEvent(QContextMenuEvent *event)
@@ -601,18 +562,7 @@ void TChart::seriesChanged()
 {
     describe();
     // A computation clears the series and adds its points one by one: the
-    // chart is laid out once they are all in, on a posted layout request as
-    // a widget's layout is. Qt handles it before the window's repaint, which
-    // it posts at a lower priority, so the new pie and legend go out in the
-    // frame that shows the computation's fields. The lower priority is Qt's
-    // behaviour, not its promise: Qt 6.4.2,
-    // src/widgets/kernel/qwidgetrepaintmanager.cpp, sendUpdateRequest posts
-    // QEvent::UpdateRequest with Qt::LowEventPriority. tst_chart
-    // (oneFrameWithTheFields) fails when the chart comes in a later frame.
-    if (!relayoutPending_) {
-        relayoutPending_ = true;
-        stale_ = layout_ && layout_->Size == size() ? seriesArea(*layout_, layoutPie_) : rect();
-        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
-    }
+    // chart is laid out when it is painted, once they are all in.
     layout_.reset();
+    update();
 }

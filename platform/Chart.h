@@ -156,9 +156,7 @@ void DrawChart(QPainter &painter, const TChartSettings &settings,
 
 // The chart widget: a window of its own that shows one series and redraws
 // whenever the series changes. It takes no focus and handles no input; a
-// right click goes on to the window that holds it. A change of the series
-// repaints only where the series was drawn and is drawn now (the legend and
-// the pie): the title is left as it was.
+// right click goes on to the window that holds it.
 class TChart : public QWidget {
     Q_OBJECT
 public:
@@ -192,12 +190,11 @@ public:
     TChartLayout Layout() const;
 
 protected:
-    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    // The points changed: the series' area is repainted once they are all in.
+    // The points changed: laid out and repainted once they are all in.
     void seriesChanged();
     // The series, the settings or the title changed: all is repainted.
     void invalidate();
@@ -213,10 +210,6 @@ private:
     // painting while the size, the settings and the points stay as they were.
     mutable std::optional<TChartLayout> layout_;
     mutable TPieSettings layoutPie_;
-    // A change of the points waits to be laid out; what the series was drawn
-    // on meanwhile.
-    bool relayoutPending_ = false;
-    QRect stale_;
     // DrawAhead's drawing, with the points, pie settings and layout it
     // was made for.
     struct Ahead {

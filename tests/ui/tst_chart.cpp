@@ -473,7 +473,6 @@ void TestChart::seriesChangeRepaint_data()
     QTest::addColumn<int>("explode");
     QTest::addColumn<QList<double>>("before");
     QTest::addColumn<QList<double>>("after");
-    QTest::addColumn<bool>("titleRepainted");
     // Points drawn ahead (DrawAhead) before the change, none when absent;
     // the title changed after that drawing.
     QTest::addColumn<std::optional<QList<double>>>("ahead");
@@ -484,33 +483,32 @@ void TestChart::seriesChangeRepaint_data()
     const double turn = MainChartSettings().Pie.RotationAngle;
     const int pull = MainChartSettings().Pie.ExplodeBiggest;
     const QList<double> start{17.2, 82.8}, next{10.5, 89.5};
-    QTest::newRow("new shares") << gap << turn << pull << start << next << false << none << false;
-    QTest::newRow("first points") << gap << turn << pull << QList<double>{} << start << false << none << false;
-    QTest::newRow("cleared") << gap << turn << pull << start << QList<double>{} << false << none << false;
-    QTest::newRow("narrower legend") << gap << turn << pull << QList<double>{17.25, 82.75} << QList<double>{5, 95} << false
+    QTest::newRow("new shares") << gap << turn << pull << start << next << none << false;
+    QTest::newRow("first points") << gap << turn << pull << QList<double>{} << start << none << false;
+    QTest::newRow("cleared") << gap << turn << pull << start << QList<double>{} << none << false;
+    QTest::newRow("narrower legend") << gap << turn << pull << QList<double>{17.25, 82.75} << QList<double>{5, 95}
                                      << none << false;
     QTest::newRow("biggest slice to the top") << gap << turn << pull << QList<double>{40, 60} << QList<double>{60, 40}
-                                              << false << none << false;
+                                              << none << false;
     // The biggest slice (216 degrees, centred on 90) pulled out into the
-    // title's rows: those are repainted, title and all.
+    // title's rows.
     QTest::newRow("slice pulled into the title") << 0 << -18.0 << 40 << QList<double>{40, 60} << QList<double>{60, 40}
-                                                 << true << none << false;
+                                                 << none << false;
+    QTest::newRow("retitled") << gap << turn << pull << start << next << none << true;
     // Drawn ahead: shown as drawn when the points come, never when others
     // come or the title changed since.
-    QTest::newRow("drawn ahead") << gap << turn << pull << start << next << false << std::optional(next) << false;
+    QTest::newRow("drawn ahead") << gap << turn << pull << start << next << std::optional(next) << false;
     QTest::newRow("drawn ahead, into the title") << 0 << -18.0 << 40 << QList<double>{40, 60} << QList<double>{60, 40}
-                                                 << true << std::optional(QList<double>{60, 40}) << false;
-    QTest::newRow("drawn ahead for other points") << gap << turn << pull << start << next << false
+                                                 << std::optional(QList<double>{60, 40}) << false;
+    QTest::newRow("drawn ahead for other points") << gap << turn << pull << start << next
                                                   << std::optional(QList<double>{30, 70}) << false;
-    QTest::newRow("drawn ahead, cleared") << gap << turn << pull << start << QList<double>{} << false
-                                          << std::optional(next) << false;
-    QTest::newRow("retitled") << gap << turn << pull << start << next << false << none << true;
-    QTest::newRow("drawn ahead, then retitled") << gap << turn << pull << start << next << false << std::optional(next)
-                                                << true;
+    QTest::newRow("drawn ahead, cleared") << gap << turn << pull << start << QList<double>{} << std::optional(next)
+                                          << false;
+    QTest::newRow("drawn ahead, then retitled") << gap << turn << pull << start << next << std::optional(next) << true;
 }
 
-// After a computation the chart is repainted once, where the series was and
-// is drawn; what it shows then is what a full repaint shows.
+// After a computation the chart is repainted once; what it shows then is
+// what a drawing of the new points shows.
 void TestChart::seriesChangeRepaint()
 {
     QFETCH(int, gap);
@@ -518,7 +516,6 @@ void TestChart::seriesChangeRepaint()
     QFETCH(int, explode);
     QFETCH(QList<double>, before);
     QFETCH(QList<double>, after);
-    QFETCH(bool, titleRepainted);
     QFETCH(std::optional<QList<double>>, ahead);
     QFETCH(bool, retitled);
     TChartSettings settings = MainChartSettings();
@@ -534,7 +531,6 @@ void TestChart::seriesChangeRepaint()
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     TRY_VERIFY(chart.paints > 0);
-    QImage screen = chart.grab().toImage();
 
     if (ahead)
         chart.DrawAhead(points(*ahead));
@@ -542,7 +538,6 @@ void TestChart::seriesChangeRepaint()
         chart.paints = 0;
         chart.SetTitleLine(0, "AUTRE Nom");
         TRY_VERIFY(chart.paints > 0);
-        screen = chart.grab().toImage();
     }
     chart.paints = 0;
     chart.painted = QRegion();
@@ -550,16 +545,8 @@ void TestChart::seriesChangeRepaint()
     TRY_VERIFY(chart.paints > 0);
     QCoreApplication::processEvents();
     QCOMPARE(chart.paints, 1);
-    const QRegion repainted = chart.painted;
-    {
-        QPainter painter(&screen);
-        chart.render(&painter, repainted.boundingRect().topLeft(), repainted);
-    }
+    QCOMPARE(chart.painted, QRegion(chart.rect()));
     const QImage full = render(chart.EffectiveSettings(), series.Points(), MainSize);
-    QCOMPARE(screen, full);
-    const QRect titleRows(0, 0, MainSize.width(), chart.Layout().Title[0].Rect.bottom() + 1);
-    QCOMPARE(repainted.intersects(titleRows), titleRepainted);
-    // Painted whole again, as when the window is uncovered.
     QCOMPARE(chart.grab().toImage(), full);
 }
 
@@ -593,9 +580,7 @@ struct NotingFrame : Element {
 
 // A computation writes its fields, then clears the series and adds its
 // points: the chart, laid out once they are in, is painted in the same
-// repaint of the window as the fields. This relies on Qt posting the
-// window's repaint request at a lower priority than the chart's layout
-// request (see TChart::seriesChanged).
+// repaint of the window as the fields.
 void TestChart::oneFrameWithTheFields()
 {
     QWidget window;
