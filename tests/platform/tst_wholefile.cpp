@@ -167,6 +167,10 @@ void TestWholeFile::access_data()
         << true << uint(Other) << uint(Shared) << 0640u << shared << 0640u << uint(Shared) << true;
     QTest::newRow("new file: the writer's umask") << false << 0u << 0u << 0u << none << (0666u & ~WriterUmask)
                                                   << uint(WriterGroup) << true;
+    // The folder's group goes to every new file in it (its set-group-ID
+    // bit), the one replaced too.
+    QTest::newRow("a foreign group in a folder that hands its own on")
+        << true << uint(Writer) << uint(Foreign) << 0644u << shared << 0644u << uint(Shared) << false;
 }
 
 void TestWholeFile::access()
@@ -179,7 +183,9 @@ void TestWholeFile::access()
     QFETCH(uint, newMode);
     QFETCH(uint, newGroup);
     QFETCH(bool, kept);
-    const QString folder = folderFor(QString::fromLatin1(QTest::currentDataTag()), Writer, WriterGroup, 0755);
+    const bool handsOn = newGroup == Shared && !kept;
+    const QString folder = folderFor(QString::fromLatin1(QTest::currentDataTag()), Writer,
+                                     handsOn ? Shared : WriterGroup, handsOn ? 02755 : 0755);
     QVERIFY(!folder.isEmpty());
     const QString path = folder + QStringLiteral("/m7.pdf");
     const QByteArray native = QFile::encodeName(path);
