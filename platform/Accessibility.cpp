@@ -29,6 +29,30 @@ bool liesOutsideItsWindow(const QWidget *widget)
     return !window->rect().intersects(place);
 }
 
+// In a box a reader speaks its lines of text one after another, joined:
+// each ends as a sentence, so that each is heard as a phrase of its own. The
+// main window's lines are read one at a time, as they stand.
+QString asLineOf(const QWidget *element, const QString &text)
+{
+    if (text.isEmpty() || (mainWindowOf && mainWindowOf() == element->window()))
+        return text;
+    if (QStringLiteral(".!?:;").contains(text.back()))
+        return text;
+    return text + QLatin1Char('.');
+}
+
+// The caption a label reads: its own, and the one of a label that ends its
+// phrase on the next line.
+QString phraseOf(const TLabel *label)
+{
+    QString phrase = label->Caption().trimmed();
+    if (const QWidget *parent = label->parentWidget())
+        for (const QObject *child : parent->children())
+            if (const auto *next = qobject_cast<const TLabel *>(child); next && next->Continues() == label)
+                phrase += QLatin1Char(' ') + next->Caption().trimmed();
+    return phrase;
+}
+
 const TImage *pictureNamedBy(const TLabel *label)
 {
     return qobject_cast<const TImage *>(label->FocusControl());
@@ -153,7 +177,7 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name && label()->accessibleName().isEmpty())
-            return label()->Caption().trimmed();
+            return role() == QAccessible::StaticText ? asLineOf(label(), phraseOf(label())) : phraseOf(label());
         return ElementAccessible::text(kind);
     }
 
@@ -257,7 +281,7 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<TTextFader *>(widget())->CurrentText();
+            return asLineOf(widget(), static_cast<TTextFader *>(widget())->CurrentText());
         return ElementAccessible::text(kind);
     }
 };
@@ -489,8 +513,11 @@ QAccessibleInterface *layerInterface(const QString &key, QObject *object)
         return new ComboAccessible(static_cast<TComboBox *>(widget));
     if (key == QLatin1String("TAnnouncer"))
         return new AnnouncerAccessible(static_cast<TAnnouncer *>(widget));
-    if (key == QLatin1String(object->metaObject()->className()) && liesOutsideItsWindow(widget)
-        && !qobject_cast<TLabel *>(widget) && !qobject_cast<TImage *>(widget))
+    // Decided once, when the interface is built: an element off its window
+    // is named before it is placed there.
+    if (key == QLatin1String(object->metaObject()->className()) && !AccessiblyPresented(widget)
+        && liesOutsideItsWindow(widget) && !qobject_cast<TLabel *>(widget) && !qobject_cast<TImage *>(widget)
+        && !qobject_cast<TCustomEdit *>(widget))
         return new AbsentAccessible(widget);
     return nullptr;
 }
@@ -505,10 +532,16 @@ void InstallAccessibility(MainWindowQuery mainWindow)
 
 bool AccessiblyPresented(const QWidget *widget)
 {
-    if (!widget || liesOutsideItsWindow(widget) || qobject_cast<const TAnnouncer *>(widget))
+    if (!widget || qobject_cast<const TAnnouncer *>(widget))
         return false;
+    // An element off its window is left out, unless it is a stop of the
+    // keyboard's focus that names itself: a reader that finds nothing where
+    // the focus went keeps the last element it read, and says that one
+    // where the user asks where they are.
+    if (liesOutsideItsWindow(widget))
+        return (widget->focusPolicy() & Qt::TabFocus) && !widget->accessibleName().isEmpty();
     if (const auto *label = qobject_cast<const TLabel *>(widget))
-        return !label->Caption().trimmed().isEmpty() && !pictureNamedBy(label);
+        return !label->Caption().trimmed().isEmpty() && !pictureNamedBy(label) && !label->Continues();
     if (const auto *picture = qobject_cast<const TImage *>(widget))
         return picture->OnClick || !picture->accessibleName().isEmpty();
     return true;

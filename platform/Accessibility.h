@@ -18,7 +18,8 @@ using MainWindowQuery = const QWidget *(*)();
 void InstallAccessibility(MainWindowQuery mainWindow);
 
 // Whether assistive technology is shown the element. Left out: what lies
-// outside its window, labels with nothing to read, pictures that are only
-// decoration, and the caption of a picture button, which the button itself
-// reads.
+// outside its window (but a stop of the focus that names itself), labels
+// with nothing to read, pictures that are only decoration, the caption of a
+// picture button, which the button itself reads, and a label that ends the
+// phrase of another, which that one reads.
 bool AccessiblyPresented(const QWidget *widget);

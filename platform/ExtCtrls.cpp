@@ -8,13 +8,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResource>
-#include <QShortcut>
 #include <QShowEvent>
 
 #include <stdexcept>
 
 #include "Dispatch.h"
 #include "StoredPicture.h"
+#include "WindowKeys.h"
 
 namespace {
 
@@ -279,15 +279,11 @@ void TImage::Click()
 
 void TImage::SetShortCuts(const QList<QKeySequence> &keys)
 {
-    for (QShortcut *shortcut : findChildren<QShortcut *>(Qt::FindDirectChildrenOnly))
-        delete shortcut;
+    TWindowKeys *windowKeys = TWindowKeys::Of(window());
+    windowKeys->RemoveFor(this);
     shortCuts_ = keys;
-    for (const QKeySequence &key : keys) {
-        auto *shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        shortcut->setAutoRepeat(false);
-        connect(shortcut, &QShortcut::activated, this, &TImage::Click);
-    }
+    for (const QKeySequence &key : keys)
+        windowKeys->Add(this, key, [this] { Click(); });
     const QString text = ShortCutText();
     setAccessibleDescription(text.isEmpty() ? QString() : QStringLiteral("Raccourci : ") + text);
 }

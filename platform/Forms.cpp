@@ -8,11 +8,11 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QShortcut>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWindow>
@@ -26,6 +26,7 @@
 #include "Menus.h"
 #include "Regions.h"
 #include "SysUtils.h"
+#include "WindowKeys.h"
 
 TApplication *Application = nullptr;
 
@@ -107,10 +108,18 @@ void TMessageBox::showEvent(QShowEvent *event)
 
 int ExecModal(QDialog &box)
 {
+    // Return with a modifier answers no button; a reader reads a focused
+    // button with its description, also where the user asks where the focus
+    // is: a message box's buttons carry its text, which is then heard with
+    // the button even when the reader passed over the box itself (as it may,
+    // for a box that follows another at once).
     PlainReturnOnly plainReturn;
     if (auto *message = qobject_cast<QMessageBox *>(&box)) {
-        for (QAbstractButton *button : message->buttons())
+        const QString text = QString(message->text()).remove(QChar(0x200B));
+        for (QAbstractButton *button : message->buttons()) {
             button->installEventFilter(&plainReturn);
+            button->setAccessibleDescription(text);
+        }
     }
     const QPointer<QWidget> active = QApplication::activeWindow();
     const int result = box.exec();
@@ -234,10 +243,7 @@ void TForm::SetActiveControl(QWidget *control)
 
 void TForm::AddShortCut(const QKeySequence &key, const TNotifyEvent &handler)
 {
-    auto *shortcut = new QShortcut(key, this);
-    shortcut->setContext(Qt::WindowShortcut);
-    shortcut->setAutoRepeat(false);
-    connect(shortcut, &QShortcut::activated, this, [this, handler] {
+    TWindowKeys::Of(this)->Add(this, key, [this, handler] {
         if (!BlockedByModal(this))
             Dispatch([this, handler] { handler(this); });
     });

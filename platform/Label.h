@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -67,6 +68,12 @@ public:
     QWidget *FocusControl() const { return buddy(); }
     void SetFocusControl(QWidget *control) { setBuddy(control); }
 
+    // A caption that ends, on the next line, the phrase another label
+    // begins: assistive technology reads the two as one phrase, through the
+    // first, and leaves this one out.
+    TLabel *Continues() const { return continues_; }
+    void SetContinues(TLabel *first) { continues_ = first; }
+
     // One line of the caption and the point of its baseline's left end, in
     // the label's coordinates.
     struct CaptionLine {
@@ -109,4 +116,5 @@ private:
     bool wordWrap_ = false;
     bool autoSize_ = false;
     bool sizePending_ = false; // sized once shown
+    QPointer<TLabel> continues_;
 };

@@ -110,7 +110,7 @@ def close_about(_):
 def expect_tree_clean(_):
     for node in walk(program()):
         if node.name == "Button1":
-            fail("an object named 'Button1' is in the tree")
+            fail("an object named 'Button1' is in the tree (its caption, not what it is)")
         if node.getRole() == TEXT and not node.name:
             fail(f"an unnamed text field reading {text_of(node)!r} is in the tree")
         if node.getRole() == FILLER and not node.name:
@@ -119,12 +119,20 @@ def expect_tree_clean(_):
 
 def tab_to_surname(_):
     """Three Tabs from the off-window first tab stop: the reader hears the
-    surname field get the focus, and nothing of the helpers passed."""
+    focus on the two helpers passed, each named for what it is, then on the
+    surname field."""
     EVENTS.clear()
     keys(main_window().name, "Tab", "Tab", "Tab")
     wait_for("the focus heard on 'Nom'",
              lambda: any(e[0].startswith("object:state-changed:focused") and e[1] == "Nom" for e in EVENTS))
-    strays = [e for e in EVENTS if "focus" in e[0] and e[1] != "Nom"]
+    helpers = ["Champ hors de la fenêtre", "Masse non grasse, en pour cent, champ hors de la fenêtre"]
+    heard = []
+    for e in EVENTS:
+        if e[0] == "focus:" and (not heard or heard[-1] != e[1]):
+            heard.append(e[1])
+    strays = [e for e in EVENTS if "focus" in e[0] and e[1] not in helpers + ["Nom"]]
+    if heard != helpers + ["Nom"]:
+        fail(f"the focus heard on {heard}, not on {helpers + ['Nom']}")
     if strays:
         fail(f"focus events for other objects: {strays}")
     EVENTS.clear()
@@ -161,7 +169,7 @@ def run(what, action, argument):
 
 STEPS = [
     ("the tree holds only what a user reaches", expect_tree_clean, None),
-    ("Tab passes the off-window helpers unheard", tab_to_surname, None),
+    ("Tab names the off-window helpers it passes", tab_to_surname, None),
     ("the results say they are read-only", expect_read_only, ["Total des plis", "Masse grasse"]),
     ("identity and skinfolds typed through the editable text",
      set_fields, {"Nom": "BELAMI", "Prénom": "Anna", "Pli tricipital": "12", "Pli scapulaire": "15",
@@ -180,7 +188,8 @@ STEPS = [
       "Total des plis": "00", "Masse grasse": ""}),
     ("the chart describes no share", expect_chart, ""),
     ("A propos reads its texts", read_about,
-     {"labels": ["QUOBelin", "Logiciel développé par le", "Docteur Vardosse", "Médecin du sport",
+     # Each line a phrase; the credit one phrase on its two lines.
+     {"labels": ["QUOBelin.", "Logiciel développé par le Docteur Vardosse.", "Médecin du sport.",
                  "E mail :", "Site Web :"],
       "links": {}}),  # filled in from the build's addresses
     ("the web link's press action opens its address", follow_link, None),  # address filled in

@@ -6,7 +6,12 @@
 # accessibility bus, speaks to a private speech-dispatcher whose only voice
 # writes each utterance to a file, and writes every phrase it speaks as a
 # "SPEECH OUTPUT" line of its debug file. Each step waits for its phrase:
-# Orca lags behind the keys under load.
+# Orca lags behind the keys under load. Orca and the program run as in a
+# French session (fr_FR.UTF-8, made here), the program without being told
+# to keep its accessibility on: it learns from the bus that a reader runs.
+# Run under cups.sh: the boxes that follow "Oui" come from the spooler.
+#
+#   orca.sh [openbox]   (with "openbox", under that window manager)
 if [ -z "${E2E_PRIVATE_BUS:-}" ]; then
     E2E_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
@@ -16,6 +21,17 @@ PYTHON=/usr/bin/python3
 command -v orca >/dev/null || fail "Orca is not installed (orca)"
 command -v speech-dispatcher >/dev/null || fail "speech-dispatcher is not installed"
 "$PYTHON" -c 'import pyatspi' 2>/dev/null || fail "pyatspi is not installed (python3-pyatspi)"
+[ -n "${QUOBELIN_CUPS_CAPTURE:-}" ] || fail "run under cups.sh"
+WM="${1:-}"
+[ -z "$WM" ] || command -v "$WM" >/dev/null || fail "$WM is not installed"
+
+# A French session: the locale made from the system's sources (locales)
+# into a folder of this test, read through LOCPATH.
+export LOCPATH="$E2E_TMP/locale"
+mkdir -p "$LOCPATH"
+localedef -i fr_FR -f UTF-8 "$E2E_TMP/locale/fr_FR.UTF-8" >"$E2E_TMP/localedef.log" 2>&1 ||
+    fail "fr_FR.UTF-8 could not be made (locales): $(tail -1 "$E2E_TMP/localedef.log")"
+french() { LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8 LANGUAGE=fr "$@"; }
 
 # Orca refuses to start beside another Orca of the same user (pgrep -x
 # orca): other tests and programs on this machine may run one. This Orca
@@ -47,18 +63,26 @@ CONF
 e2e_record_opener
 
 e2e_start_xvfb
+WM_PID=""
+if [ -n "$WM" ]; then
+    "$WM" >"$E2E_TMP/wm.log" 2>&1 &
+    WM_PID=$!
+    # The manager is there once it owns the screen's selection.
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    e2e_wait_until "$WM managing the screen" wm_running
+fi
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
 ATSPI_PID=$!
 speech-dispatcher -s -t 0 -C "$E2E_TMP/speech" -S "$E2E_TMP/speech.sock" -c unix_socket \
     >"$E2E_TMP/speechd.log" 2>&1 &
 SPEECHD_PID=$!
 ORCA_PID=""
-trap 'kill $ORCA_PID "$SPEECHD_PID" "$ATSPI_PID" 2>/dev/null || true; e2e_cleanup' EXIT
+trap 'kill $ORCA_PID $WM_PID "$SPEECHD_PID" "$ATSPI_PID" 2>/dev/null || true; e2e_cleanup' EXIT
 
 # Orca in French, its settings in a folder of its own.
 DEBUG="$E2E_TMP/orca.debug"
-LANGUAGE=fr LC_ALL=C.UTF-8 SPEECHD_ADDRESS="unix_socket:$E2E_TMP/speech.sock" PATH="$E2E_TMP/orca-bin:$PATH" \
-    "$PYTHON" "$E2E_DIR/orca_run.py" -u "$E2E_TMP/orca" --debug-file="$DEBUG" >"$E2E_TMP/orca.log" 2>&1 &
+SPEECHD_ADDRESS="unix_socket:$E2E_TMP/speech.sock" PATH="$E2E_TMP/orca-bin:$PATH" \
+    french "$PYTHON" "$E2E_DIR/orca_run.py" -u "$E2E_TMP/orca" --debug-file="$DEBUG" >"$E2E_TMP/orca.log" 2>&1 &
 ORCA_PID=$!
 
 # What Orca said since the last mark, one phrase a line.
@@ -105,9 +129,20 @@ expect_not_heard() { # description phrase
 # How many of Orca's phrases since the mark hold the phrase.
 count_heard() { said_since_mark | grep -ciF -- "$1" || true; }
 
+# Orca has handled every event it was sent and every key it was given:
+# what a user waits for who listens to the end before the next key. (Qt's
+# bridge gives Orca a tenth of a second to say whether it takes a key, then
+# hands the key to the program anyway: a key pressed while Orca is still busy
+# may act before Orca knows of it, and Orca then passes over what it did.)
+orca_idle() {
+    awk '/EVENT MANAGER: Queueing/ { q++ } /EVENT MANAGER: Dequeued/ { d++ }
+         /^vvvvv / { o++ } /^\^\^\^\^\^ / { c++ } END { exit !(q == d && o == c) }' "$DEBUG"
+}
+settle() { E2E_WAIT="${E2E_WAIT:-30}" e2e_wait_until "Orca done with what it was given" orca_idle; }
+
 # Keys go to the window that holds the focus, as on a keyboard.
 press() { xdotool key --delay 80 "$@"; }
-step() { mark; press "$@"; }
+step() { settle; mark; press "$@"; }
 
 # A key that closes a box is held until Orca has said the phrase, then let
 # go: Qt's bridge holds each key event until the reader has said whether it
@@ -116,6 +151,7 @@ step() { mark; press "$@"; }
 # key (E2E_XVFB_ARGS).
 step_held() { # key description phrase...
     local key="$1"; shift
+    settle
     mark
     xdotool keydown "$key"
     expect_heard "$@"
@@ -125,9 +161,8 @@ step_held() { # key description phrase...
 
 expect_heard "Orca started" "Lecteur d’écran activé"
 mark
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 TODAY="$(date +%d/%m/%Y)" # the examination date the program puts in
-e2e_start_app
+french e2e_start_app
 
 SETTINGS="$(dirname "$QUOBELIN")/../ui/BuildSettings.h"
 EMAIL="$(sed -n 's/^#define QUOBELIN_AUTHOR_EMAIL "\(.*\)"$/\1/p' "$SETTINGS")"
@@ -139,8 +174,16 @@ expect_heard "the keys of the commands told at start-up" "Raccourcis : Ctrl+N No
     "Ctrl+P Imprimer" "Ctrl+I A propos" "Ctrl+Q Quitter" "Ctrl+S Enregistrer la fiche en PDF"
 e2e_focus "$E2E_WINDOW"
 
+# The first Tab lands on a helper the window keeps out of sight: where am
+# I tells the window, not a field that has no focus.
+step Tab
+expect_heard "the first Tab names the helper" "Champ hors de la fenêtre"
+step KP_Enter
+expect_heard "where am I after the first Tab" "Champ hors de la fenêtre"
+expect_not_heard "where am I names no other field" "Total des plis"
+
 # Tab through the identity: each field read whole.
-step Tab Tab Tab
+step Tab Tab
 expect_whole "the surname read whole" "Nom" "VELMONDE"
 step Tab
 expect_whole "the first name read whole" "Prénom" "Rizararu"
@@ -162,15 +205,15 @@ expect_heard "where am I on the sex box" "Sexe liste déroulante" "Féminin"
 # The skinfolds, typed; the units are read with the fields.
 step Tab
 expect_whole "the triceps field with its unit" "Pli tricipital, en millimètres" "6"
-mark; xdotool type --delay 80 12
+settle; mark; xdotool type --delay 80 12
 expect_heard "typing into the triceps field" "1" "2"
 step Tab
 expect_whole "the subscapular field" "Pli scapulaire, en millimètres" "10"
-mark; xdotool type --delay 80 15
+settle; mark; xdotool type --delay 80 15
 expect_heard "typing into the subscapular field" "5"
 step Tab
 expect_whole "the suprailiac field" "Pli supra iliaque, en millimètres" "8"
-mark; xdotool type --delay 80 9
+settle; mark; xdotool type --delay 80 9
 expect_heard "typing into the suprailiac field" "9"
 
 # "Calculer": the new total, the percentage and the shares, said once.
@@ -182,14 +225,59 @@ expect_heard "where am I after Calculer" "Pli supra iliaque"
 [ "$(count_heard "25,0")" = 0 ] || fail "the percentage said again after the results: $(said_since_mark | tr '\n' '|')"
 echo "ok: the results said once"
 
+# F9 in a skinfold field, three rounds, typed as a user types: the digit
+# and the key at once. Each time the results are said before the next key.
+for round in "1 28" "2 29" "3 30"; do
+    read -r digit total <<<"$round"
+    step BackSpace "$digit" F9
+    expect_heard "F9 in a skinfold says the results (round $digit)" "Total des plis : $total mm" "Masse grasse : "
+done
+
+# Ctrl+Return on the percentage field, a result field, right after a
+# skinfold changed, three rounds.
+for round in "4 31" "5 32" "6 33"; do
+    read -r digit total <<<"$round"
+    step BackSpace "$digit" Tab Tab ctrl+Return
+    expect_heard "Ctrl+Return on a result field says the results (round $digit)" "Total des plis : $total mm" \
+        "Masse grasse : "
+    FAT="$(said_since_mark | sed -n 's/.*Masse grasse : \([0-9,]*\) %.*/\1/p' | tail -1)"
+    step shift+Tab shift+Tab
+    expect_whole "back on the suprailiac field (round $digit)" "Pli supra iliaque, en millimètres" "$digit"
+done
+
 # The results read whole, with their units, and in the line review.
 step Tab
 expect_heard "the total says it is read-only" "Total des plis, en millimètres lecture seule"
-expect_whole "the total read whole" "Total des plis, en millimètres" "36"
+expect_whole "the total read whole" "Total des plis, en millimètres" "33"
 step Tab
-expect_whole "the percentage read whole" "Masse grasse, en pour cent" "25,0"
+expect_whole "the percentage read whole" "Masse grasse, en pour cent" "$FAT"
 step KP_Up
-expect_heard "the line review reads the value" "Masse grasse % 25,0"
+expect_heard "the line review reads the value" "Masse grasse % $FAT"
+
+# The box that follows "Oui", each time whole, and where am I on it reads
+# its text: the sheet waiting on a stopped printer, a queue that refuses
+# it, no printer at all.
+QUEUE="$QUOBELIN_CUPS_QUEUE"
+URI="$QUOBELIN_CUPS_URI"
+print_box() { # description setup phrase
+    local what="$1" phrase="$3"
+    eval "$2"
+    step ctrl+p
+    expect_heard "the print question ($what)" "Imprimer le contenu de la fiche en cours"
+    step_held Return "the box after Oui ($what)" "$phrase"
+    step KP_Enter
+    expect_heard "where am I on the box ($what)" "$phrase"
+}
+print_box "a stopped printer" 'cupsdisable -r "Hors service" "$QUEUE"' "La fiche attend sur l'imprimante « $QUEUE », arrêtée"
+step_held Return "the box closed" "cadre"
+cupsenable "$QUEUE"
+print_box "a queue that refuses" 'cupsreject "$QUEUE"' "l'imprimante n'accepte pas de travaux"
+step_held Return "the error box closed" "cadre"
+cupsaccept "$QUEUE"
+print_box "no printer" 'lpadmin -x "$QUEUE"' "Aucune imprimante n'est installée. Enregistrer la fiche en PDF"
+step_held Escape "the offer declined" "cadre"
+lpadmin -p "$QUEUE" -E -v "$URI"
+lpadmin -d "$QUEUE"
 
 # "Nouveau" changes the sex: it is said.
 step ctrl+n
@@ -200,21 +288,34 @@ step Tab Tab Tab Tab Tab
 expect_whole "back on the triceps field" "Pli tricipital, en millimètres" "00"
 step BackSpace ctrl+Return
 expect_heard "the error of an empty skinfold" "n'est pas une valeur entière correcte"
+expect_not_heard "no results after a failed computation" "Total des plis :"
 step_held Return "the error box closed" "cadre"
 
-# The About box by keyboard.
+# The About box by keyboard. At its opening no link holds the focus:
+# Return and Space open nothing, and no link is said to be focused.
 step ctrl+i
-expect_heard "the About box read, the e-mail link focused" "A propos boîte de dialogue" "Docteur Vardosse" \
-    "Pour fermer : Échap" "$EMAIL lien"
+expect_heard "the About box read" "A propos boîte de dialogue" "Logiciel développé par le Docteur Vardosse." \
+    "Médecin du sport." "Pour fermer : Échap"
+expect_not_heard "no link focused at the opening" "lien"
+step Return space
+step Tab
+expect_heard "Tab moves to the e-mail link" "$EMAIL lien"
 step Tab
 expect_heard "Tab moves to the web link" "$WEB lien"
 step Return
 e2e_wait_until "the web address handed to the desktop" grep -qxF "$WEB" "$E2E_OPENED"
 echo "ok: Return opens the focused link"
-step Tab
-expect_heard "Tab moves back to the e-mail link" "$EMAIL lien"
 step Escape
 expect_heard "Escape closes the About box" "cadre"
+# At the next opening the focus is again on no link, though the last one
+# held it when the box closed.
+step ctrl+i
+expect_heard "the About box again" "A propos boîte de dialogue"
+step Return space
+step Tab
+expect_heard "Tab moves to the e-mail link again" "$EMAIL lien"
+step Escape
+expect_heard "Escape closes the About box again" "cadre"
 
 # The quit question: Escape answers Non, Return Oui.
 step ctrl+q
@@ -222,7 +323,10 @@ expect_heard "the quit question read" "Voulez-vous vraiment quitter le programme
 step_held Escape "Escape answers Non" "cadre"
 step ctrl+q
 expect_heard "the quit question again" "Voulez-vous vraiment quitter le programme"
+settle
 xdotool keydown Return
 e2e_wait_exit
 xdotool keyup Return
 check "Return answers Oui: exit code 0" test "$E2E_RC" = 0
+# Every key went by; only the web address went to the desktop, once.
+check "Return and Space at the About box's openings opened nothing" test "$(cat "$E2E_OPENED")" = "$WEB"

@@ -13,6 +13,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "QueuedCalls.h"
+#include "StdCtrls.h"
 #include "Surface.h"
 #include "TryWait.h"
 
@@ -66,6 +67,8 @@ private slots:
     void withoutHandlerAndRightClick();
     void shortCuts_data();
     void shortCuts();
+    void shortCutAfterKeysTypedAhead_data();
+    void shortCutAfterKeysTypedAhead();
 };
 
 namespace {
@@ -435,6 +438,72 @@ void TestImage::shortCuts()
     QVERIFY(RunQueuedCalls(2));
     QCOMPARE(clicked, clicks);
     QCOMPARE(image->accessibleDescription(), description);
+}
+
+namespace {
+
+// Holds the keys typed, as a screen reader's bridge does until the reader
+// has said whether it takes each one, then hands them on in their order.
+class HeldKeys : public QObject {
+public:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !event->spontaneous())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        held.emplace_back(target, std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->text()));
+        return true;
+    }
+    void release()
+    {
+        auto keys = std::move(held);
+        for (auto &[target, key] : keys)
+            if (target)
+                QApplication::sendEvent(target, key.get());
+    }
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held;
+};
+
+} // namespace
+
+// A key of the window runs its command after the keys typed before it have
+// reached the field, also while a reader's bridge holds them: the command
+// reads what was typed.
+void TestImage::shortCutAfterKeysTypedAhead_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("F9") << int(Qt::Key_F9) << 0;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+}
+
+void TestImage::shortCutAfterKeysTypedAhead()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Surface window(Ground, {200, 100});
+    auto *field = new TEdit(&window);
+    field->setGeometry(10, 50, 80, 20);
+    auto *image = new TImage(&window);
+    image->SetBounds(10, 10, 48, 25);
+    QStringList read;
+    image->OnClick = [&](QObject *) { read << field->Text(); };
+    image->SetShortCuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::Key_F9)});
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+
+    HeldKeys bridge;
+    qApp->installEventFilter(&bridge);
+    QTest::keyClick(field, Qt::Key_1);
+    QTest::keyClick(field, Qt::Key_2);
+    QTest::keyClick(field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(read, QStringList());
+    bridge.release();
+    qApp->removeEventFilter(&bridge);
+    QCOMPARE(read, QStringList{"12"});
+    QCOMPARE(field->Text(), QStringLiteral("12"));
 }
 
 int main(int argc, char **argv)

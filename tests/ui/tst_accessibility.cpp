@@ -125,6 +125,15 @@ void TestAccessibility::presented_data()
     QTest::newRow("chart") << "Chart1" << int(QAccessible::Chart) << "VELMONDE Rizararu"
                            << "MASSE GRASSE 17,2 %, MASSE NON GRASSE 82,8 %";
     QTest::newRow("entry field") << "EditNOM" << int(QAccessible::EditableText) << "Nom" << "";
+    // The helpers off the window that the focus passes on its way to the
+    // surname say what they are: a reader that found nothing there would
+    // name the last element it read as the one with the focus.
+    QTest::newRow("off-window button") << "Button1" << int(QAccessible::Button)
+                                       << "Bouton hors de la fenêtre, sans effet" << "";
+    QTest::newRow("off-window masked field") << "Edit9" << int(QAccessible::EditableText)
+                                             << "Champ hors de la fenêtre" << "";
+    QTest::newRow("off-window lean field") << "Edit15" << int(QAccessible::EditableText)
+                                           << "Masse non grasse, en pour cent, champ hors de la fenêtre" << "";
 }
 
 void TestAccessibility::presented()
@@ -148,14 +157,11 @@ void TestAccessibility::presented()
     QCOMPARE(reads->text(QAccessible::Description), description);
 }
 
-// Off-window helpers, decoration, a blank label and the captions the picture
-// buttons read themselves.
+// Decoration, a blank label and the captions the picture buttons read
+// themselves.
 void TestAccessibility::leftOut_data()
 {
     QTest::addColumn<QString>("element");
-    QTest::newRow("off-window button") << "Button1";
-    QTest::newRow("off-window masked field") << "Edit9";
-    QTest::newRow("off-window lean field") << "Edit15";
     QTest::newRow("background picture") << "Image5";
     QTest::newRow("logo") << "Image6";
     QTest::newRow("blank label") << "Label16";
@@ -412,8 +418,11 @@ void TestAccessibility::aboutBox()
     for (QObject *object : shown)
         if (of(object)->role() == QAccessible::StaticText && object != ProposForm->TextFader1)
             labels << of(object)->text(QAccessible::Name);
-    QCOMPARE(labels, (QStringList{"Logiciel développé par le", "Docteur Vardosse", "Médecin du sport",
-                                  "E mail :", "Site Web :", "QUOBelin"}));
+    // Each line a phrase of its own: a reader joins them; the credit is one
+    // phrase on two lines.
+    QCOMPARE(labels, (QStringList{"Logiciel développé par le Docteur Vardosse.", "Médecin du sport.",
+                                  "E mail :", "Site Web :", "QUOBelin."}));
+    QVERIFY(!shown.contains(ProposForm->Label5));
 
     QAccessibleInterface *web = of(ProposForm->AsUrlLabel3);
     QCOMPARE(web->role(), QAccessible::Link);
@@ -430,9 +439,9 @@ void TestAccessibility::fadingLineReadsItsLine()
     ProposForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(ProposForm));
     const QString first = fader->CurrentText();
-    QCOMPARE(line->text(QAccessible::Name), first);
+    QCOMPARE(line->text(QAccessible::Name), first + ".");
     TRY_VERIFY_WITH_TIMEOUT(fader->CurrentText() != first, 5000);
-    QCOMPARE(line->text(QAccessible::Name), fader->CurrentText());
+    QCOMPARE(line->text(QAccessible::Name), fader->CurrentText() + ".");
     ProposForm->hide();
 }
 

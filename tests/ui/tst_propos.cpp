@@ -278,8 +278,10 @@ void TestPropos::leftClickOpensTheLink()
     TAsUrlLabel::UrlOpener = saved;
 }
 
-// Tab and Shift+Tab move between the two links, and Return, Enter or
-// Space opens the one that holds the focus; the box stays open.
+// At each opening the box itself holds the focus: Return, Enter and Space
+// open nothing, even after a link held the focus when the box last closed.
+// Tab and Shift+Tab then move between the two links, and those keys open
+// the one that holds the focus; the box stays open.
 void TestPropos::keyboardOpensTheLinks()
 {
     TAsUrlLabel *mail = ProposForm->AsUrlLabel2;
@@ -292,12 +294,20 @@ void TestPropos::keyboardOpensTheLinks()
     };
     const QUrl mailUrl(QStringLiteral("mailto:" QUOBELIN_AUTHOR_EMAIL));
     const QUrl webUrl(QStringLiteral(QUOBELIN_AUTHOR_WEB));
+    // Keys go to the box's focus element, as the keyboard's would.
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(ProposForm->focusWidget(), k, m);
+    };
+    const auto keysAtOpening = [&] {
+        QCOMPARE(ProposForm->focusWidget(), ProposForm);
+        key(Qt::Key_Return);
+        key(Qt::Key_Space);
+        key(Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(ProposForm->focusWidget(), ProposForm);
+    };
     QVERIFY(showModalWhile([&] {
-        // Keys go to the box's focus element, as the keyboard's would.
-        const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-            QTest::keyClick(ProposForm->focusWidget(), k, m);
-        };
-        mail->setFocus();
+        keysAtOpening();
+        key(Qt::Key_Tab);
         QCOMPARE(ProposForm->focusWidget(), mail);
         key(Qt::Key_Tab);
         QCOMPARE(ProposForm->focusWidget(), web);
@@ -310,6 +320,11 @@ void TestPropos::keyboardOpensTheLinks()
         QVERIFY2(ProposForm->isVisible(), "the box closed on a link");
         ProposForm->Close();
     }));
+    QVERIFY(showModalWhile([&] {
+        keysAtOpening();
+        ProposForm->Close();
+    }));
+    QCOMPARE(requests, (QList<QUrl>{webUrl, mailUrl, mailUrl}));
     TAsUrlLabel::UrlOpener = saved;
 }
 

@@ -335,7 +335,10 @@ void TForm1::createWindowedElements()
 {
     // Off the visible area, right of the client area: Button1 is first in
     // the tab order, so the first activation gives it the focus.
+    // The helpers off the window take the focus on its way to the surname:
+    // a reader names them for what they are.
     Button1 = new TButton(this);
+    Button1->setAccessibleName(QStringLiteral("Bouton hors de la fenêtre, sans effet"));
     Button1->setGeometry(660, 128, 19, 25);
     Button1->setText(QStringLiteral("Button1"));
 
@@ -353,11 +356,13 @@ void TForm1::createWindowedElements()
     Edit9->SetCursorArrow();
     Edit9->SetDragMode(dmAutomatic);
     Edit9->SetText(QStringLiteral("2,0"));
+    Edit9->setAccessibleName(QStringLiteral("Champ hors de la fenêtre"));
 
     Edit15 = new TEdit(this);
     Edit15->setGeometry(650, 408, 73, 19);
     Edit15->SetText(QStringLiteral("FlatEdit"));
     Edit15->SetColor(clWhite);
+    Edit15->setAccessibleName(QStringLiteral("Masse non grasse, en pour cent, champ hors de la fenêtre"));
 
     // Each field is read by its caption, which is its label, and by the
     // unit written beside it.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Propos.h"
 
-#include <QShortcut>
-
 #include "BuildSettings.h"
 #include "Design.h"
 #include "Pictures.h"
@@ -143,7 +141,10 @@ TProposForm::TProposForm()
     link(WebLink, web, web);
 
     // Tab moves between the two links, and Return opens the one that holds
-    // the focus.
+    // the focus. The box itself holds it at each opening (and after a
+    // click): a focused link looks no different, and Return or Space would
+    // follow one the user cannot see is chosen.
+    setFocusPolicy(Qt::ClickFocus);
     AsUrlLabel2->setFocusPolicy(Qt::TabFocus);
     AsUrlLabel3->setFocusPolicy(Qt::TabFocus);
     setTabOrder(AsUrlLabel2, AsUrlLabel3);
@@ -173,13 +174,11 @@ TProposForm::TProposForm()
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->OnPopup = Bind(this, &TProposForm::PopupMenu1Popup);
     // The box has no button: Escape closes it, as a right click and the
-    // Menu key do, and a reader says how. It also reads the credit whole:
-    // a reader passes over its second line, too short to stand alone.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { Close(); });
-    setAccessibleDescription(Label6->Caption() + QLatin1Char(' ') + Label5->Caption()
-                             + QStringLiteral(". Pour fermer : Échap, clic droit ou touche Menu"));
+    // Menu key do, and a reader says how.
+    AddShortCut(QKeySequence(Qt::Key_Escape), [this](QObject *) { Close(); });
+    setAccessibleDescription(QStringLiteral("Pour fermer : Échap, clic droit ou touche Menu"));
+    // The credit is one phrase on two lines.
+    Label5->SetContinues(Label6);
     PopupMenu = PopupMenu1;
     OnCreate = Bind(this, &TProposForm::FormCreate);
 
@@ -192,6 +191,12 @@ void TProposForm::FormCreate(QObject *)
     const QRegion rgn = CreateRoundRectRgn(design::AboutOutlineLeft, design::AboutOutlineTop, ClientWidth(),
                                            ClientHeight(), design::AboutOutlineCorner, design::AboutOutlineCorner);
     SetWindowRgn(this, rgn, true);
+}
+
+void TProposForm::showEvent(QShowEvent *event)
+{
+    TForm::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TProposForm::PopupMenu1Popup(QObject *)

@@ -34,6 +34,9 @@ public:
 
     void FormCreate(QObject *Sender);
     void PopupMenu1Popup(QObject *Sender);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 extern TProposForm *ProposForm;
