@@ -308,6 +308,7 @@ int main(int argc, char **argv)
     }
     if (argc == 3 && std::string(argv[1]) == "--prints")
         return printingCopy(argc, argv, std::atoi(argv[2]));
+    const std::string self = argv[0];
     const bool slow = argc > 1 && std::string(argv[1]) == "--slow";
     if (slow) {
         --argc;
@@ -335,7 +336,7 @@ int main(int argc, char **argv)
         std::string Program;
         std::vector<double> FirstSpool, FirstHeld, LaterSpool, LaterHeld;
     };
-    std::vector<Copies> builds{{argv[0], {}, {}, {}, {}}};
+    std::vector<Copies> builds{{self, {}, {}, {}, {}}};
     for (int i = 2; i < argc; ++i)
         builds.push_back({argv[i], {}, {}, {}, {}});
     std::vector<double> lpSpool, lpEnd;
