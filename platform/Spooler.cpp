@@ -593,19 +593,21 @@ public:
                || answer.Status == IPP_STATUS_ERROR_NOT_POSSIBLE;
     }
 
-    // The jobs of this user on the queue, still waiting for their document,
-    // named as the sheet and made since the hand-over began.
+    // The jobs of this user on the queue, still waiting for their document
+    // (or without one: a spooler restarted meanwhile no longer says it
+    // waits), named as the sheet and made since the hand-over began.
     std::vector<int> orphans(std::unique_ptr<Connection> &connection, const QByteArray &queue,
                              const QString &title, qint64 since, Clock::time_point deadline, bool *answered) const
     {
-        static const char *const wanted[] = {"job-id", "job-name", "time-at-creation", "job-state-reasons"};
+        static const char *const wanted[] = {"job-id", "job-name", "time-at-creation", "job-state-reasons",
+                                             "number-of-documents"};
         const Answer answer = insist(
             connection,
             [&] {
                 ipp_t *r = request(IPP_OP_GET_JOBS, queue);
                 cups->ippAddBoolean(r, IPP_TAG_OPERATION, "my-jobs", 1);
                 cups->ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
-                cups->ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+                cups->ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, wanted);
                 return r;
             },
             "/", deadline);
@@ -614,7 +616,8 @@ public:
         for (const Group &job : groups(answer.Message.get(), IPP_TAG_JOB))
             if (job.Integer("job-id") > 0 && job.Text("job-name") == title
                 && job.Integer("time-at-creation") >= since - 1
-                && job.Keywords("job-state-reasons").contains(QLatin1String("job-incoming")))
+                && (job.Keywords("job-state-reasons").contains(QLatin1String("job-incoming"))
+                    || job.Integer("number-of-documents", -1) == 0))
                 found.push_back(job.Integer("job-id"));
         return found;
     }

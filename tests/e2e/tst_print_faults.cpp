@@ -98,6 +98,8 @@ public:
     int RewrittenOperation = 0;
     int BadJobId = 0;
     int CorruptFor = 0;
+    // HoldBody: the spooler is stopped (kill_) as it answers this operation.
+    int StopAtAnswerOf = 0;
 
     SpoolerProxy(const QString &upstream, const QString &path, Fault fault, std::function<void()> kill)
         : upstream_(upstream), fault_(fault), kill_(std::move(kill))
@@ -199,6 +201,15 @@ private:
                     return;
                 const QByteArray header = p.answers.left(end + 4);
                 p.answers.remove(0, end + 4);
+                if (!header.startsWith("HTTP/1.1 1") && StopAtAnswerOf != 0 && !triggered_
+                    && !p.operations.empty() && p.operations.front() == StopAtAnswerOf) {
+                    // The spooler stops as it answers: the answer never comes.
+                    triggered_ = true;
+                    kill_();
+                    p.spooler->abort();
+                    p.client->abort();
+                    return;
+                }
                 p.client->write(header);
                 if (header.startsWith("HTTP/1.1 1"))
                     continue; // "100 Continue": the final answer comes after
@@ -388,6 +399,8 @@ private slots:
     void slowAnswers();
     void inputDuringHandOver_data();
     void inputDuringHandOver();
+    void spoolerRestarted_data();
+    void spoolerRestarted();
 
 private:
     void clickImprimer();
@@ -1221,6 +1234,80 @@ void TestPrintFaults::inputDuringHandOver()
     QCOMPARE(questions_, (QStringList{question, question}));
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
     QCOMPARE(waitForJobs(2).size(), 2);
+}
+
+// The spooler stopped at one step of a print and started again two seconds
+// later: asked again until the limit, the print goes once, no error is told
+// and nothing is left at the spooler.
+void TestPrintFaults::spoolerRestarted_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::newRow("as it answers which printer is the default") << int(IPP_OP_CUPS_GET_DEFAULT);
+    QTest::newRow("as it answers Create-Job") << int(IPP_OP_CREATE_JOB);
+    QTest::newRow("as it answers Send-Document") << int(IPP_OP_SEND_DOCUMENT);
+    QTest::newRow("as it answers the first job query") << int(IPP_OP_GET_JOB_ATTRIBUTES);
+}
+
+void TestPrintFaults::spoolerRestarted()
+{
+    QFETCH(int, operation);
+    const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
+    const QString configuration = root_ + QStringLiteral("/etc/cupsd.conf");
+    const QByteArray server = cupsServer();
+    clickImprimer();
+    QVERIFY(PrintsEnded());
+    QCOMPARE(waitForJobs(1).size(), 1);
+    questions_.clear();
+    Form1->EditNOM->SetText(QStringLiteral("REPRISE"));
+
+    const qint64 pid = spoolerPid(configuration);
+    QVERIFY2(pid > 0, "the private cupsd was not found");
+    const QString path = QFileInfo(QString::fromLocal8Bit(server)).absolutePath() + QStringLiteral("/restart.sock");
+    bool stopped = false;
+    SpoolerProxy proxy(QString::fromLocal8Bit(server), path, SpoolerProxy::HoldBody, [pid, &stopped] {
+        // Stopped as a service manager stops it: it writes its jobs down.
+        ::kill(pid_t(pid), SIGTERM);
+        for (int i = 0; i < 1000 && !processEnded(pid); ++i)
+            QThread::msleep(10);
+        stopped = true;
+    });
+    proxy.HeldOperation = -1;
+    proxy.StopAtAnswerOf = operation;
+    QVERIFY(proxy.Listening());
+    struct Restore {
+        QByteArray server;
+        ~Restore() { UseSpooler(server); }
+    } restore{server};
+    UseSpooler(QFile::encodeName(path));
+
+    clickImprimer();
+    // Back two seconds after it stopped: part of the fault, not a wait.
+    TRY_VERIFY_WITH_TIMEOUT(stopped, 20000);
+    QTimer again;
+    again.setSingleShot(true);
+    connect(&again, &QTimer::timeout, this, [this, server, path] {
+        // The tools that start it speak to it directly, not through the
+        // proxy this thread serves.
+        UseSpooler(server);
+        startSpoolerAgain();
+        UseSpooler(QFile::encodeName(path));
+    });
+    again.start(2000);
+    QVERIFY(HandOverEnded(QuickReportImage->Spooler.TimeLimitMs + 10000));
+    QVERIFY(PrintsEnded(60000));
+    QVERIFY(proxy.Triggered());
+    UseSpooler(server);
+
+    const QString question = QStringLiteral("Imprimer le contenu de la fiche en cours ?         ");
+    QCOMPARE(questions_, QStringList{question});
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
+    const QStringList printed = waitForJobs(1);
+    QCOMPARE(printed.size(), 1);
+    bool found = false;
+    for (const Word &w : wordsOf(printed.first()))
+        found = found || w.text == QLatin1String("REPRISE");
+    QVERIFY(found);
+    QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}), QString());
 }
 
 int main(int argc, char **argv)
