@@ -401,6 +401,7 @@ private slots:
     void inputDuringHandOver();
     void spoolerRestarted_data();
     void spoolerRestarted();
+    void quitWhileFollowed();
 
 private:
     void clickImprimer();
@@ -1171,28 +1172,39 @@ void TestPrintFaults::slowAnswers()
 void TestPrintFaults::inputDuringHandOver_data()
 {
     QTest::addColumn<bool>("assistive"); // through the accessible interfaces
-    QTest::newRow("keyboard and mouse") << false;
-    QTest::newRow("screen reader") << true;
+    QTest::addColumn<bool>("frozen");    // the spooler stopped until the checks are done, not slow
+    QTest::newRow("keyboard and mouse") << false << false;
+    QTest::newRow("screen reader") << true << false;
+    QTest::newRow("keyboard and mouse, spooler frozen") << false << true;
+    QTest::newRow("screen reader, spooler frozen") << true << true;
 }
 
 void TestPrintFaults::inputDuringHandOver()
 {
     QFETCH(bool, assistive);
+    QFETCH(bool, frozen);
     const QByteArray server = cupsServer();
+    const qint64 pid = spoolerPid(root_ + QStringLiteral("/etc/cupsd.conf"));
+    QVERIFY2(pid > 0, "the private cupsd was not found");
     const QString path = QFileInfo(QString::fromLocal8Bit(server)).absolutePath() + QStringLiteral("/held.sock");
     SpoolerProxy proxy(QString::fromLocal8Bit(server), path, SpoolerProxy::HoldBody, nullptr);
     proxy.HoldMs = 1000;
     QVERIFY(proxy.Listening());
     struct Restore {
         QByteArray server;
+        qint64 pid;
         ~Restore()
         {
+            ::kill(pid_t(pid), SIGCONT);
             UseSpooler(server);
             Form1->EditNOM->SetText(QStringLiteral("VELMONDE"));
             Form1->EditPRENOM->SetText(QStringLiteral("Rizararu"));
         }
-    } restore{server};
-    UseSpooler(QFile::encodeName(path));
+    } restore{server, pid};
+    if (frozen)
+        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+    else
+        UseSpooler(QFile::encodeName(path));
     QStringList firstNames;
     const QMetaObject::Connection watching =
         connect(Form1->EditPRENOM, &QLineEdit::textChanged, this, [&](const QString &text) { firstNames << text; });
@@ -1218,6 +1230,8 @@ void TestPrintFaults::inputDuringHandOver()
     QCOMPARE(Form1->EditPRENOM->Text(), QStringLiteral("Rizararu"));
     QCOMPARE(Form1->EditNOM->Text(), QStringLiteral("VELMONDE"));
     QCOMPARE(questions_.size(), 1);
+    if (frozen)
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
 
     // Then all of it, in order: the letters, "Nouveau" clearing them, the
     // surname typed after it, and a second print asked once the first went.
@@ -1308,6 +1322,41 @@ void TestPrintFaults::spoolerRestarted()
         found = found || w.text == QLatin1String("REPRISE");
     QVERIFY(found);
     QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}), QString());
+}
+
+// A report destroyed (the program quitting) while its job is followed on a
+// printer that never answers: it does not wait for the job, which stays at
+// the spooler.
+void TestPrintFaults::quitWhileFollowed()
+{
+    const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
+    runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("eteinte"), QStringLiteral("-E"),
+                                         QStringLiteral("-v"), QStringLiteral("socket://127.0.0.1:1")});
+    runAdmin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("eteinte")});
+    struct Restore {
+        QString queue;
+        ~Restore()
+        {
+            run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue});
+            run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("eteinte")});
+        }
+    } restore{queue};
+    auto report = std::make_unique<TQuickRep>();
+    report->ReportTitle = QStringLiteral("suivi");
+    report->Spooler.TimeLimitMs = QuickReportImage->Spooler.TimeLimitMs;
+    report->Spooler.FollowLimitMs = QuickReportImage->Spooler.FollowLimitMs;
+    bool handed = false;
+    connect(report.get(), &TQuickRep::HandedOver, this, [&handed](const THandOver &h) { handed = !h.NoPrinter; });
+    QVERIFY(report->Print());
+    TRY_VERIFY_WITH_TIMEOUT(handed, 20000);
+    // Followed: the printer does not answer, the job goes on processing.
+    TRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("lpstat"), {QStringLiteral("-p"), QStringLiteral("eteinte")})
+                                .contains(QLatin1String("now printing")),
+                            20000);
+    QVERIFY(report->Following(report->LastPrint()));
+    report.reset();
+    QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("eteinte")}).count(QLatin1Char('\n')), 1);
+    runAdmin(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("eteinte")});
 }
 
 int main(int argc, char **argv)
