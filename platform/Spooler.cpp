@@ -38,7 +38,9 @@ constexpr milliseconds CancelAfterRefusal(3000);
 // Trouble the printer reports for this long, on a job that goes on, is told.
 constexpr milliseconds TroubleFor(1500);
 
-const TCupsFunctions *cups = nullptr;
+// Set by Hand on the thread of its print, which then follows it: each
+// print's thread has its own.
+thread_local const TCupsFunctions *cups = nullptr;
 
 struct IppDeleter {
     void operator()(ipp_t *ipp) const { cups->ippDelete(ipp); }
