@@ -10,11 +10,14 @@
 #include <QLocale>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
@@ -26,6 +29,7 @@
 #include "Menus.h"
 #include "Regions.h"
 #include "SysUtils.h"
+#include "WindowFrames.h"
 #include "WindowKeys.h"
 
 TApplication *Application = nullptr;
@@ -104,6 +108,92 @@ void TMessageBox::showEvent(QShowEvent *event)
     // owner), then given its owner before the window is mapped.
     QMessageBox::showEvent(event);
     GiveOwner(*this);
+}
+
+namespace {
+
+// The frame's line around the box and its title bar's height above the
+// box's own margins, in pixels.
+constexpr int BoxBorder = 1;
+constexpr int TitlePadding = 10;
+
+// A dialog's title bar: the box's title, centred, and a close button; a
+// press elsewhere on it moves the box, as the desktop's own title bar does.
+class BoxTitleBar : public QWidget {
+public:
+    explicit BoxTitleBar(QWidget *box) : QWidget(box), close_(new QToolButton(this))
+    {
+        close_->setAutoRaise(true);
+        close_->setFocusPolicy(Qt::NoFocus);
+        close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
+        close_->setAccessibleName(QStringLiteral("Fermer"));
+        connect(close_, &QToolButton::clicked, box, &QWidget::close);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window().color().darker(108));
+        QFont font = painter.font();
+        font.setBold(true);
+        painter.setFont(font);
+        const QRect text = rect().adjusted(height(), 0, -height(), 0);
+        painter.setPen(palette().windowText().color());
+        painter.drawText(text, Qt::AlignCenter,
+                         QFontMetrics(font).elidedText(window()->windowTitle(), Qt::ElideRight, text.width()));
+    }
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int side = height() - 4;
+        close_->setGeometry(width() - side - 2, 2, side, side);
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && window()->windowHandle())
+            window()->windowHandle()->startSystemMove();
+    }
+
+private:
+    QToolButton *close_;
+};
+
+} // namespace
+
+void TMessageBox::frameItselfIfNeeded()
+{
+    if (DesktopFramesWindows())
+        return;
+    titleBar_ = new BoxTitleBar(this);
+    const int titleHeight = fontMetrics().height() + TitlePadding;
+    setContentsMargins(BoxBorder, BoxBorder + titleHeight, BoxBorder, BoxBorder);
+}
+
+void TMessageBox::setVisible(bool visible)
+{
+    // Qt's own frame would offer to minimise and maximise a question. Set
+    // here, as the box is shown: setting the modality gives a message box
+    // the flags of a plain dialog again.
+    if (visible && titleBar_ && !windowFlags().testFlag(Qt::FramelessWindowHint))
+        setWindowFlag(Qt::FramelessWindowHint);
+    QMessageBox::setVisible(visible);
+}
+
+void TMessageBox::resizeEvent(QResizeEvent *event)
+{
+    QMessageBox::resizeEvent(event);
+    if (titleBar_)
+        titleBar_->setGeometry(BoxBorder, BoxBorder, width() - 2 * BoxBorder, contentsMargins().top() - BoxBorder);
+}
+
+void TMessageBox::paintEvent(QPaintEvent *event)
+{
+    QMessageBox::paintEvent(event);
+    if (!titleBar_)
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().dark().color());
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 int ExecModal(QDialog &box)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Classes.h"
@@ -56,13 +57,28 @@ void GiveOwner(QWidget &box);
 
 // A message box that belongs to the window it is shown over (GiveOwner),
 // yet placed as Qt places a box of no window: in the middle of the screen
-// unless the program moves it.
+// unless the program moves it. Where the desktop frames no window
+// (DesktopFramesWindows), it draws a dialog's own frame: its title and a
+// close button, which answers as Escape does; no minimise or maximise.
 class TMessageBox : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    template <class... Arguments>
+    explicit TMessageBox(Arguments &&...arguments) : QMessageBox(std::forward<Arguments>(arguments)...)
+    {
+        frameItselfIfNeeded();
+    }
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void frameItselfIfNeeded();
+
+    QWidget *titleBar_ = nullptr;
 };
 
 // Runs a box modally and returns its result. The window that was active
