@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace StoredPicture {
 
 // The stored form of `path` sits beside it in the resources.
@@ -146,6 +148,33 @@ inline QByteArray Store(const QImage &image)
     return stored;
 }
 
+// An image of that size and format. A large one gets its memory from the
+// kernel with its pages already in place (MAP_POPULATE, mmap(2)): filled
+// page by page, 4.8 MB of pixels would fault 1,170 times.
+inline QImage blank(int width, int height, QImage::Format format, uint32_t bytes)
+{
+    constexpr uint32_t Large = 256 * 1024;
+    const QImage layout(1, 1, format);
+    const qsizetype bytesPerLine = ((qsizetype(width) * layout.depth() + 31) / 32) * 4;
+    if (bytes < Large || bytesPerLine * height != qsizetype(bytes))
+        return QImage(width, height, format);
+    void *memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED)
+        return QImage(width, height, format);
+    struct Mapping {
+        void *memory;
+        size_t bytes;
+    };
+    return QImage(
+        static_cast<uchar *>(memory), width, height, bytesPerLine, format,
+        [](void *info) {
+            auto *mapping = static_cast<Mapping *>(info);
+            ::munmap(mapping->memory, mapping->bytes);
+            delete mapping;
+        },
+        new Mapping{memory, bytes});
+}
+
 // The picture the stored bytes hold, in memory of its own; a null image
 // when the bytes do not hold a whole picture. The checksum is the build's
 // and the tests' to verify, not start-up's.
@@ -162,7 +191,7 @@ inline QImage Read(const uchar *data, qint64 size, Header *headerOut = nullptr)
         || qint64(sizeof header) + tableBytes + qint64(header.packedBytes) != size
         || qint64(header.bytesPerLine) * header.height != header.dataBytes)
         return {};
-    QImage image(int(header.width), int(header.height), QImage::Format(header.format));
+    QImage image = blank(int(header.width), int(header.height), QImage::Format(header.format), header.dataBytes);
     if (image.isNull() || image.bytesPerLine() != qsizetype(header.bytesPerLine)
         || image.sizeInBytes() != qsizetype(header.dataBytes) || image.sizeInBytes() % qsizetype(sizeof(uint32_t)) != 0)
         return {};
