@@ -78,24 +78,33 @@ QString stackDifference(const QString &folder)
         }
     }
     QProcess query;
-    query.start(QStringLiteral("dpkg-query"), QStringList{QStringLiteral("-W"), QStringLiteral("-f=${Package} ${Version}\\n")} + packages);
+    query.start(QStringLiteral("dpkg-query"),
+                QStringList{QStringLiteral("-W"), QStringLiteral("-f=${Package} ${Version}\\n")} + packages);
     query.waitForFinished(30000);
-    const QStringList here = QString::fromUtf8(query.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QStringList changed;
-    for (const QString &line : recorded)
-        if (!here.contains(line))
-            changed << line;
-    if (changed.isEmpty())
+    const QStringList here =
+        QString::fromUtf8(query.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList then, now;
+    for (const QString &line : recorded) {
+        if (here.contains(line))
+            continue;
+        then << line;
+        const QString package = line.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ');
+        for (const QString &installed : here)
+            if (installed.startsWith(package))
+                now << installed;
+    }
+    if (then.isEmpty())
         return QStringLiteral("the same stack as the pictures'");
-    return QStringLiteral("the pictures were made with %1; here: %2").arg(changed.join(QLatin1String(", ")), here.join(QLatin1String(", ")));
+    return QStringLiteral("the pictures were made with %1; here: %2")
+        .arg(then.join(QLatin1String(", ")), now.join(QLatin1String(", ")));
 }
 
 QImage rasterise(const QString &pdf, const QString &prefix, const QStringList &options = {})
 {
     QProcess pdftoppm;
-    pdftoppm.start(QStringLiteral("pdftoppm"), options + QStringList{QStringLiteral("-r"), QString::number(SheetDpi),
-                                                                    QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                                                    pdf, prefix});
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   options + QStringList{QStringLiteral("-r"), QString::number(SheetDpi), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, prefix});
     if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0)
         return {};
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
