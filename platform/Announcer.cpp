@@ -21,8 +21,16 @@ void TAnnouncer::Say(const QString &message)
     emit Said(message);
     if (!QAccessible::isActive())
         return;
-    // A reader speaks a notification when it appears.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Qt 6.8 tells a reader an announcement as one (AT-SPI's
+    // object:announcement, which Orca 48 speaks at once), from the window
+    // it is about.
+    QAccessibleAnnouncementEvent event(parentWidget(), message);
+#else
+    // Qt 6.4 has no announcement: a reader (Orca 43 as Orca 48) speaks a
+    // notification when it appears, reading its name, the message.
     QAccessibleEvent event(this, QAccessible::ObjectShow);
+#endif
     QAccessible::updateAccessibility(&event);
 }
 

@@ -134,9 +134,12 @@ count_heard() { said_since_mark | grep -ciF -- "$1" || true; }
 # bridge gives Orca a tenth of a second to say whether it takes a key, then
 # hands the key to the program anyway: a key pressed while Orca is still busy
 # may act before Orca knows of it, and Orca then passes over what it did.)
+# Under a flood of events Orca drops from its queue those it would not
+# present, and says how many.
 orca_idle() {
     awk '/EVENT MANAGER: Queueing/ { q++ } /EVENT MANAGER: Dequeued/ { d++ }
-         /^vvvvv / { o++ } /^\^\^\^\^\^ / { c++ } END { exit !(q == d && o == c) }' "$DEBUG"
+         /EVENT MANAGER: [0-9]+ events pruned/ { sub(/.*EVENT MANAGER: /, ""); p += $1 }
+         /^vvvvv / { o++ } /^\^\^\^\^\^ / { c++ } END { exit !(q == d + p && o == c) }' "$DEBUG"
 }
 settle() { E2E_WAIT="${E2E_WAIT:-30}" e2e_wait_until "Orca done with what it was given" orca_idle; }
 
@@ -278,6 +281,12 @@ print_box "no printer" 'lpadmin -x "$QUEUE"' "Aucune imprimante n'est installée
 step_held Escape "the offer declined" "cadre"
 lpadmin -p "$QUEUE" -E -v "$URI"
 lpadmin -d "$QUEUE"
+
+# The save dialog proposes the sheet's file name: read whole, suffix and
+# all, as it is shown selected.
+step ctrl+s
+expect_heard "the save dialog's name read whole" "VELMONDE $(date +%d-%m-%Y).pdf"
+step_held Escape "the save dialog closed" "cadre"
 
 # "Nouveau" changes the sex: it is said.
 step ctrl+n
