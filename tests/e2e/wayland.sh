@@ -3,7 +3,9 @@
 # The program on Wayland, in a compositor whose output is a window of a
 # private X server: the main window and the About box must look exactly as
 # on X11 inside their rounded outlines and let the desktop (or the window
-# beneath) show outside them. Under sway, whose IPC can ask a window to
+# beneath) show outside them; the quit question framed by the compositor
+# (sway) or by itself (weston: its title and a close button, none of Qt's
+# minimise and maximise buttons). Under sway, whose IPC can ask a window to
 # close, the close request for the main window with the About box up must
 # end the program with 0, and both windows carry the desktop entry's app id.
 # Usage: wayland.sh weston|sway
@@ -39,6 +41,13 @@ e2e_start_xvfb
 e2e_start_app
 W="$E2E_WINDOW"
 import -window "$W" "$E2E_TMP/x11-main.png"
+# The quit question's height without a frame (none is drawn on Xvfb).
+e2e_click "$W" 300 440 3
+QUESTION="$(e2e_wait_window Confirmation)"
+read -r _ _ X11_QUESTION_W X11_QUESTION_H < <(e2e_geometry "$QUESTION")
+import -window "$QUESTION" "$E2E_TMP/x11-question.png"
+e2e_key "$QUESTION" Escape
+e2e_wait_no_window Confirmation
 e2e_click "$W" 526 108
 BOX="$(e2e_wait_window " A propos")"
 # The box painted: two shots alike but for the fading line.
@@ -133,7 +142,8 @@ e2e_wait_until "the $COMPOSITOR desktop with the pointer away" desktop_shown
 # In the sanitizer build: full stacks, which the suppressions of what Qt's
 # Wayland plugin keeps until exit need (tests/lsan.supp).
 [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
-QT_QPA_PLATFORM=wayland "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 &
+# The requests the program makes of the compositor go to its log too.
+WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 &
 E2E_APP_PID=$!
 
 # Waits until a screenshot shows the window as it must be; prints where.
@@ -159,6 +169,54 @@ expect_window "main window: the X11 picture inside its outline, the desktop outs
     "$E2E_TMP/x11-main.png" "$E2E_TMP/desktop.png" "$MAIN_OUTLINE"
 read -r MX MY < <(sed -n 's/^window at \([0-9]*\),\([0-9]*\):.*/\1 \2/p' <<<"$RESULT")
 cp "$E2E_TMP/screen.png" "$E2E_TMP/main-shown.png"
+
+# The quit question as the compositor frames it. Its height, from the
+# window geometry the program gave the compositor: sway frames the box, which
+# is then as on X11; weston frames no window, and the box draws its own
+# title bar (taller than on X11), with no minimise or maximise button as
+# Qt's own bar would have.
+question_geometry() { # prints "x y width height" of the last "Confirmation" window
+    local toplevel surface
+    toplevel="$(sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\.set_title("Confirmation").*/\1/p' "$E2E_TMP/app.log" | tail -1)"
+    [ -n "$toplevel" ] || return 0
+    surface="$(sed -n "s/.*-> \(xdg_surface@[0-9]*\)\.get_toplevel(new id $toplevel).*/\1/p" "$E2E_TMP/app.log" | tail -1)"
+    [ -n "$surface" ] || return 0
+    sed -n "s/.*-> $surface\.set_window_geometry(\([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)).*/\1 \2 \3 \4/p" \
+        "$E2E_TMP/app.log" | tail -1
+}
+question_placed() { e2e_app_alive && [ -n "$(question_geometry)" ]; }
+xdotool mousemove $((MX + 300)) $((MY + 440)) sleep 0.2 click 3 sleep 0.2
+e2e_wait_until "the quit question" question_placed
+read -r QX QY QW QH < <(question_geometry)
+if [ "$COMPOSITOR" = weston ]; then
+    check "weston: the quit question draws its own title bar ($QH high, $X11_QUESTION_H on X11)" \
+        test "$QH" -gt "$X11_QUESTION_H"
+    # Its title bar: the box as on X11 below it, and between the title and
+    # the close button nothing (Qt's bar has its minimise and maximise
+    # buttons there).
+    question_shown() {
+        e2e_screenshot "$E2E_TMP/screen.png" 2>/dev/null || return 1
+        RESULT="$("$WINDOW_ON_DESKTOP" "$E2E_TMP/screen.png" "$E2E_TMP/x11-question.png" "$E2E_TMP/desktop.png" \
+            "0,0,$X11_QUESTION_W,$X11_QUESTION_H,0")"
+        [ $? -ne 2 ] || return 1
+    }
+    e2e_wait_until "the quit question as on X11 on the screen" question_shown
+    read -r CX CY < <(sed -n 's/^window at \([0-9]*\),\([0-9]*\):.*/\1 \2/p' <<<"$RESULT")
+    colours="$(convert "$E2E_TMP/screen.png" -crop "64x16+$((CX + X11_QUESTION_W - 98))+$((CY - 20))" +repage \
+        -unique-colors -format '%w' info:)"
+    check "weston: no minimise or maximise button beside the question's close button ($colours colours there)" \
+        test "$colours" = 1
+else
+    check "$COMPOSITOR: the quit question is framed by the compositor, not by itself ($QH high)" \
+        test "$QH" = "$X11_QUESTION_H"
+fi
+question_closed() {
+    e2e_app_alive && grep -q "$(question_surface_toplevel).destroy()" "$E2E_TMP/app.log"
+}
+question_surface_toplevel() { sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\.set_title("Confirmation").*/\1/p' "$E2E_TMP/app.log" | tail -1; }
+xdotool key Escape
+e2e_wait_until "the quit question answered with Escape" question_closed
+park_pointer
 
 # A right click just outside the rounded corner goes to the desktop: taken
 # by the window it would raise the quit question, which would block the
