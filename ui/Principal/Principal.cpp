@@ -227,8 +227,27 @@ TForm1::TForm1()
     // they lie over every painted one.
     createPaintedElements();
     createWindowedElements();
+    // The build drew them (draw_captions): at 100 % and 200 % each shows
+    // that picture and no font of theirs is loaded at start-up.
+    const QList<TLabel *> labels = DrawnLabels();
+    for (int i = 0; i < labels.size(); ++i)
+        labels[i]->SetCaptionPicture(DrawnCaptionPicture(i));
     OnCreate = Bind(this, &TForm1::FormCreate);
     OnActivate = Bind(this, &TForm1::Image1Click);
+}
+
+QList<TLabel *> TForm1::DrawnLabels() const
+{
+    QList<TLabel *> labels;
+    for (QObject *child : children())
+        if (auto *label = qobject_cast<TLabel *>(child); label && label != Label3D4)
+            labels << label;
+    return labels;
+}
+
+QString TForm1::DrawnCaptionPicture(int index)
+{
+    return QStringLiteral(":/ui/caption%1").arg(index);
 }
 
 void TForm1::createPaintedElements()

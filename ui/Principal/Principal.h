@@ -103,6 +103,14 @@ public:
     void Edit1KeyPress(QObject *Sender, char16_t &Key);
     void Edit5KeyPress(QObject *Sender, char16_t &Key);
 
+    // The fixed labels but the title (which has its picture of its own,
+    // draw_title), in painting order, and where the picture the build drew
+    // of each one is (draw_captions): what lies beneath it and its caption,
+    // as the window paints them at 100 % and 200 %. The link's look changes
+    // under the mouse: from then on it draws its caption.
+    QList<TLabel *> DrawnLabels() const;
+    static QString DrawnCaptionPicture(int index);
+
 private:
     void createPaintedElements();
     void createWindowedElements();
