@@ -156,11 +156,11 @@ bool TSaveDialog::mayReplace(const QString &path)
     TTakenName taken;
     taken.Path = path;
     struct stat file {};
-    taken.Exists = ::stat(native.constData(), &file) == 0;
+    const bool exists = ::stat(native.constData(), &file) == 0;
     if (S_ISLNK(link.st_mode)) {
         // A link that leads nowhere: the file it names is written, and
         // nothing is replaced.
-        if (!taken.Exists)
+        if (!exists)
             return true;
         // The file replaced, at the end of every link.
         taken.Target = QFileInfo(path).canonicalFilePath();

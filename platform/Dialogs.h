@@ -27,16 +27,17 @@ extern std::function<int(const QString &text)> MessageDlgHook;
 // A name chosen in the save dialog that a file, or a link, already holds.
 struct TTakenName {
     QString Path;   // the name chosen
-    QString Target; // a link: the file it leads to, the one replaced; empty otherwise
-    bool Exists = true; // the file (a link's target) is there
+    QString Target;        // a link: the file it leads to, the one replaced; empty otherwise
     bool ReadOnly = false; // its permission bits keep the user from writing to it
 };
 
 // Asks where to save a file, through Qt's save dialog (or the desktop's own,
 // which Qt chooses): it opens in the folder with the name proposed and shows
 // the files the filter names ("Documents PDF (*.pdf)"). The suffix is added
-// to a name that does not end with it; a folder's name, or a link to one,
-// opens that folder with the name proposed; a name that a file holds is
+// to a name that does not end with it. A folder's name, or a link to one,
+// opens that folder: the dialogs open one typed in themselves, and when it
+// was the name offered, the name proposed is put back in the field; one the
+// dialog returns opens with the name proposed. A name that a file holds is
 // taken once the user agrees to replace it (a link leads to the file it
 // names, which is the one replaced), and a link that leads nowhere is taken
 // without asking: the file it names is written. Each time it runs again

@@ -83,11 +83,11 @@ answer_question() { # dialog-id alt+o|alt+n
     return 0
 }
 
-saved_as() { [ -s "$1" ]; }
+# The sheet is there: a PDF file (a file it replaces may be there before).
+saved_as() { pdfinfo "$1" >/dev/null 2>&1; }
 wait_saved() { # path
     e2e_wait_until "the sheet saved as $(basename "$1")" saved_as "$1"
     e2e_wait_no_window "$DIALOG"
-    pdfinfo "$1" >/dev/null 2>&1 || fail "$(basename "$1") is not a PDF file"
 }
 
 # ---- The name proposed for each surname, saved with Return: the only file
@@ -180,13 +180,12 @@ check "link to a folder: the folder holds the sheet alone" test "$(ls -A "$E2E_T
 rm -f "$DOCS/$NAME" "$E2E_TMP/archives"/*
 
 # A link to nowhere at the name: followed, the sheet written where it
-# leads, nothing asked, the link kept.
+# leads with nothing asked (a question would hold the save), the link kept.
 ln -s "$E2E_TMP/archives/new.pdf" "$DOCS/$NAME"
 D="$(open_dialog)"
 e2e_key "$D" Return
 wait_saved "$E2E_TMP/archives/new.pdf"
 check "dangling link: still a link" test -L "$DOCS/$NAME"
-check "dangling link: nothing asked" test -z "$(question_of "$D" || true)"
 rm -f "$DOCS/$NAME" "$E2E_TMP/archives"/*
 
 # A name typed with quotes: one name in the GTK dialog, the suffix added;
