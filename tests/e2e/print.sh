@@ -69,9 +69,10 @@ e2e_wait_until "the offer of a PDF file" offer_shown
 O="$(quobelin_windows Confirmation | head -1)"
 e2e_key "$O" Return
 D="$(e2e_wait_window "Enregistrer la fiche en PDF")"
-e2e_key "$D" ctrl+a
-e2e_type "$D" "$E2E_TMP/fiche"
-e2e_key "$D" Return
+# Pasted whole: typed a key at a time, the dialog's completer could open its
+# list of the folders under /tmp late, and take the Return.
+e2e_offer clipboard "$E2E_TMP/fiche"
+e2e_key "$D" ctrl+a ctrl+v Return
 saved() { [ -s "$E2E_TMP/fiche.pdf" ]; }
 e2e_wait_until "the sheet saved as fiche.pdf" saved
 e2e_wait_no_window "Enregistrer la fiche en PDF"
