@@ -445,7 +445,7 @@ struct Queue {
 // One print's exchanges with the spooler.
 class Exchange {
 public:
-    Exchange(const TSpooler &config, const std::atomic<bool> &stop) : config_(config), stop_(stop)
+    explicit Exchange(const std::atomic<bool> &stop) : stop_(stop)
     {
         server_.Host = QByteArray(cups->cupsServer());
         server_.Port = cups->ippPort();
@@ -686,7 +686,6 @@ public:
                            : QByteArray();
     }
 
-    const TSpooler &config_;
     const std::atomic<bool> &stop_;
     Server server_;
 };
@@ -728,7 +727,7 @@ THandOver TSpooler::Hand(const TSpoolerJob &sheet)
     if (!cups)
         return {};
     const Clock::time_point deadline = Clock::now() + milliseconds(TimeLimitMs);
-    Exchange exchange(*this, Stop);
+    Exchange exchange(Stop);
 
     // The user's printer: a spooler that cannot be reached before the
     // deadline is an error, unless none was ever set up here. The default
@@ -886,7 +885,7 @@ void TSpooler::Cleanup(const std::function<void(const TJobReport &)> &report)
     if (!cups || printer_.isEmpty() || (!jobInDoubt_ && !orphansPossible_))
         return;
     const Clock::time_point until = Clock::now() + milliseconds(FollowLimitMs);
-    Exchange exchange(*this, Stop);
+    Exchange exchange(Stop);
     std::unique_ptr<Connection> connection;
     while (!Stop && Clock::now() < until) {
         const Clock::time_point deadline = std::min(until, Clock::now() + milliseconds(TimeLimitMs));
@@ -946,7 +945,7 @@ void TSpooler::Follow(const THandOver &handed, const std::function<void(const TJ
         return;
     const Clock::time_point start = Clock::now();
     const Clock::time_point until = start + milliseconds(FollowLimitMs);
-    Exchange exchange(*this, Stop);
+    Exchange exchange(Stop);
     const QByteArray queue = handed.Printer.toUtf8();
     std::unique_ptr<Connection> connection;
     bool everKnown = false;
