@@ -157,6 +157,28 @@ desktop_shows() { # rgb: the middle of the screen
         [ "$(e2e_pixel "$E2E_TMP/desktop.png" $((SCREEN_W * SCALE / 2)) $((SCREEN_H * SCALE / 2)))" = "$1" ]
 }
 
+# GNOME's desktop, not its overview, whose workspace shows the same colour
+# in the middle: the colour near the left edge below the top bar, and above
+# the bottom edge, where the overview shows its own grey and its dash.
+gnome_desktop_shows() {
+    desktop_shows "$GNOME_DESKTOP_RGB" &&
+        [ "$(e2e_pixel "$E2E_TMP/desktop.png" $((20 * SCALE)) $((60 * SCALE)))" = "$GNOME_DESKTOP_RGB" ] &&
+        [ "$(e2e_pixel "$E2E_TMP/desktop.png" $((SCREEN_W * SCALE / 2)) $(((SCREEN_H - 30) * SCALE)))" = "$GNOME_DESKTOP_RGB" ]
+}
+gnome_overview_shows() {
+    desktop_alive
+    shot "$E2E_TMP/desktop.png" 2>/dev/null &&
+        [ "$(e2e_pixel "$E2E_TMP/desktop.png" $((20 * SCALE)) $((60 * SCALE)))" != "$GNOME_DESKTOP_RGB" ]
+}
+# The shell starts with its overview shown, once it has started: waited
+# for, then closed as a user does, with Escape (a change of the monitor's
+# scale in between may close it first).
+gnome_overview_at_start() { e2e_wait_until "GNOME's overview at start" gnome_overview_shows; }
+gnome_overview_closed() {
+    escaped() { press Escape; gnome_desktop_shows; }
+    e2e_wait_until "GNOME's desktop" escaped
+}
+
 # Keys by their xdotool names; GNOME under Wayland reads only its own
 # input devices: there through the remote desktop driver, by evdev code.
 declare -A EVDEV=([Escape]=1 [Return]=28 [ctrl+q]=29,16 [ctrl+i]=29,23)
@@ -188,6 +210,7 @@ desktop_up() { # scale
         DISPLAY="$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$E2E_TMP/desktop-shell.log" | head -1)"
         export DISPLAY
         e2e_wait_until "GNOME Shell's screenshots" bus_name_owned org.gnome.Shell.Screenshot
+        gnome_overview_at_start
         export XAUTHORITY
         XAUTHORITY="$(ls "$RUNTIME"/.mutter-Xwaylandauth.* | head -1)"
         if [ "$SCALE" != 1 ]; then
@@ -210,9 +233,7 @@ desktop_up() { # scale
         DRIVER_IN="$E2E_TMP/driver"
         driver_ready() { desktop_alive; grep -qs '^ready' "$E2E_TMP/desktop-driver.log"; }
         e2e_wait_until "the remote desktop session" driver_ready
-        # The shell starts with its overview shown.
-        press Escape
-        e2e_wait_until "GNOME's desktop" desktop_shows "$GNOME_DESKTOP_RGB"
+        gnome_overview_closed
         ;;
     gnome-x11)
         gnome_settings
@@ -221,8 +242,8 @@ desktop_up() { # scale
         [ "$SCALE" != 1 ] && x11_scale "$SCALE"
         start_bg "$E2E_TMP/desktop-shell.log" gnome-shell --x11
         e2e_wait_until "GNOME Shell" bus_name_owned org.gnome.Shell.Screenshot
-        overview_closed() { xdotool key Escape; desktop_shows "$GNOME_DESKTOP_RGB"; }
-        e2e_wait_until "GNOME's desktop" overview_closed
+        gnome_overview_at_start
+        gnome_overview_closed
         ;;
     kwin-wayland)
         E2E_SCREEN_W=$((SCREEN_W * SCALE + 64)) E2E_SCREEN_H=$((SCREEN_H * SCALE + 64)) e2e_start_xvfb
@@ -339,16 +360,24 @@ main_painted() { # the start-up pie on the screen
 # under X11 (asked as a taskbar asks it), KWin's own under Wayland.
 close_main() {
     if [ "$DESKTOP" = kwin-wayland ]; then
-        local script="$E2E_TMP/kwin-close.js"
+        local name
+        name="quobelinclose$(date +%s%N)"
+        local script="$E2E_TMP/$name.js"
         cat >"$script" <<EOF
 var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < list.length; i++)
     if (list[i].caption == "$QUOBELIN_TITLE")
         list[i].closeWindow();
+print("$name-done");
 EOF
-        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$script" close >/dev/null
+        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$script" "$name" >/dev/null
         gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
-        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript close >/dev/null
+        # A script runs after the call that starts it returns: unloaded
+        # before it has run, it would not run at all.
+        closed() { desktop_alive; grep -qs "$name-done" "$E2E_TMP/desktop-kwin.log"; }
+        e2e_wait_until "KWin's close request" closed
+        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$name" >/dev/null
+        rm -f "$script"
         return
     fi
     "$WM_DELETE" --through-wm "$(quobelin_windows main "$E2E_APP_PID" | head -1)"
