@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Chart.h"
 
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -484,9 +485,16 @@ void TChart::DrawAhead(const QVector<TChartPoint> &points)
     const qreal ratio = devicePixelRatioF();
     if (ratio != std::floor(ratio) || size().isEmpty())
         return;
+    // Drawn in the pixel format of the window's own buffer, so that copying
+    // it there gives the pixels painting there gives; opaque as the chart
+    // is, a buffer with alpha gets it without (copied, not blended).
+    QImage::Format format = QImage::Format_RGB32;
+    if (QBackingStore *store = window()->backingStore())
+        if (const auto *buffer = dynamic_cast<const QImage *>(store->paintDevice());
+            buffer && buffer->format() != QImage::Format_ARGB32_Premultiplied)
+            format = buffer->format();
     const TChartSettings s = EffectiveSettings();
-    Ahead ahead{points, s.Pie, LayoutChart(s, points, size(), ChartMetrics(s)),
-                QImage(size() * int(ratio), QImage::Format_RGB32)};
+    Ahead ahead{points, s.Pie, LayoutChart(s, points, size(), ChartMetrics(s)), QImage(size() * int(ratio), format)};
     ahead.Image.setDevicePixelRatio(ratio);
     QPainter painter(&ahead.Image);
     PaintChart(painter, ahead.Layout, s);
