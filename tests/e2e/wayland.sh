@@ -175,11 +175,13 @@ cp "$E2E_TMP/screen.png" "$E2E_TMP/main-shown.png"
 # is then as on X11; weston frames no window, and the box draws its own
 # title bar (taller than on X11), with no minimise or maximise button as
 # Qt's own bar would have.
+# libwayland writes an object as xdg_toplevel@25 in its debug log on Debian 12
+# (1.21), as xdg_toplevel#25 on Debian 13 (1.23).
 question_geometry() { # prints "x y width height" of the last "Confirmation" window
     local toplevel surface
-    toplevel="$(sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\.set_title("Confirmation").*/\1/p' "$E2E_TMP/app.log" | tail -1)"
+    toplevel="$(sed -n 's/.*-> \(xdg_toplevel[@#][0-9]*\)\.set_title("Confirmation").*/\1/p' "$E2E_TMP/app.log" | tail -1)"
     [ -n "$toplevel" ] || return 0
-    surface="$(sed -n "s/.*-> \(xdg_surface@[0-9]*\)\.get_toplevel(new id $toplevel).*/\1/p" "$E2E_TMP/app.log" | tail -1)"
+    surface="$(sed -n "s/.*-> \(xdg_surface[@#][0-9]*\)\.get_toplevel(new id $toplevel).*/\1/p" "$E2E_TMP/app.log" | tail -1)"
     [ -n "$surface" ] || return 0
     sed -n "s/.*-> $surface\.set_window_geometry(\([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)).*/\1 \2 \3 \4/p" \
         "$E2E_TMP/app.log" | tail -1
@@ -213,7 +215,7 @@ fi
 question_closed() {
     e2e_app_alive && grep -q "$(question_surface_toplevel).destroy()" "$E2E_TMP/app.log"
 }
-question_surface_toplevel() { sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\.set_title("Confirmation").*/\1/p' "$E2E_TMP/app.log" | tail -1; }
+question_surface_toplevel() { sed -n 's/.*-> \(xdg_toplevel[@#][0-9]*\)\.set_title("Confirmation").*/\1/p' "$E2E_TMP/app.log" | tail -1; }
 xdotool key Escape
 e2e_wait_until "the quit question answered with Escape" question_closed
 park_pointer
