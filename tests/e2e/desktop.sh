@@ -9,8 +9,10 @@
 # shadow), the quit question and the About box over it (their centres
 # within 40 pixels of its centre), the About box's corners clean, and the
 # desktop's own close request, with the About box up, ending the program
-# with 0; ten starts and quits without a hang; at 200 %, the main window at
-# twice its size, centred, its pictures sharper than the 100 % ones scaled.
+# with 0; ten starts and quits without a hang; under GNOME, a start under
+# its overview, the computed sample shown once the overview closes; at
+# 200 %, the main window at twice its size, centred, its pictures sharper
+# than the 100 % ones scaled.
 # Usage: desktop.sh gnome-wayland|gnome-x11|kwin-wayland|kwin-x11
 source "$E2E_DIR/lib.sh"
 DESKTOP="$1"
@@ -160,10 +162,17 @@ desktop_shows() { # rgb: the middle of the screen
 # GNOME's desktop, not its overview, whose workspace shows the same colour
 # in the middle: the colour near the left edge below the top bar, and above
 # the bottom edge, where the overview shows its own grey and its dash.
-gnome_desktop_shows() {
-    desktop_shows "$GNOME_DESKTOP_RGB" &&
-        [ "$(e2e_pixel "$E2E_TMP/desktop.png" $((20 * SCALE)) $((60 * SCALE)))" = "$GNOME_DESKTOP_RGB" ] &&
-        [ "$(e2e_pixel "$E2E_TMP/desktop.png" $((SCREEN_W * SCALE / 2)) $(((SCREEN_H - 30) * SCALE)))" = "$GNOME_DESKTOP_RGB" ]
+gnome_desktop_shows() { # [window]: the middle is a window's
+    local seen="$E2E_TMP/desktop.png"
+    if [ -n "${1:-}" ]; then
+        desktop_alive
+        seen="$E2E_TMP/with-window.png"
+        shot "$seen" 2>/dev/null || return 1
+    else
+        desktop_shows "$GNOME_DESKTOP_RGB" || return 1
+    fi
+    [ "$(e2e_pixel "$seen" $((20 * SCALE)) $((60 * SCALE)))" = "$GNOME_DESKTOP_RGB" ] &&
+        [ "$(e2e_pixel "$seen" $((SCREEN_W * SCALE / 2)) $(((SCREEN_H - 30) * SCALE)))" = "$GNOME_DESKTOP_RGB" ]
 }
 gnome_overview_shows() {
     desktop_alive
@@ -174,14 +183,14 @@ gnome_overview_shows() {
 # for, then closed as a user does, with Escape (a change of the monitor's
 # scale in between may close it first).
 gnome_overview_at_start() { e2e_wait_until "GNOME's overview at start" gnome_overview_shows; }
-gnome_overview_closed() {
-    escaped() { press Escape; gnome_desktop_shows; }
-    e2e_wait_until "GNOME's desktop" escaped
+gnome_overview_closed() { # [window]
+    escaped() { press Escape; gnome_desktop_shows "$@"; }
+    e2e_wait_until "GNOME's desktop" escaped "$@"
 }
 
 # Keys by their xdotool names; GNOME under Wayland reads only its own
 # input devices: there through the remote desktop driver, by evdev code.
-declare -A EVDEV=([Escape]=1 [Return]=28 [ctrl+q]=29,16 [ctrl+i]=29,23)
+declare -A EVDEV=([Escape]=1 [Return]=28 [ctrl+q]=29,16 [ctrl+i]=29,23 [super]=125)
 press() { # key
     case "$DESKTOP" in
     gnome-wayland)
@@ -493,6 +502,21 @@ for i in 1 2 3 4 5 6 7 8 9 10; do
     [ "$E2E_RC" = 0 ] || fail "$DESKTOP: start $i ended with $E2E_RC"
 done
 echo "ok: $DESKTOP: ten starts and quits, each ended with 0"
+
+# Started while GNOME's overview shows (at login, by autostart): the window
+# comes, and once the overview closes it shows its computed sample.
+if [ "$DESKTOP" = gnome-wayland ] || [ "$DESKTOP" = gnome-x11 ]; then
+    opened() { press super; gnome_overview_shows; }
+    e2e_wait_until "GNOME's overview opened" opened
+    app_start
+    e2e_wait_until "the main window, under the overview" has_window main
+    gnome_overview_closed window
+    e2e_wait_until "the computed sample once the overview has closed" main_painted
+    echo "ok: $DESKTOP: started under the overview, the window shows its sample once the overview closes"
+    close_main
+    e2e_wait_exit
+    check "$DESKTOP: closed after a start under the overview, with 0" test "$E2E_RC" = 0
+fi
 # The main window at 100 % as this desktop shows it.
 convert "$E2E_TMP/main-shown.png" -crop "${MW}x${MH}+${MX}+${MY}" +repage "$E2E_TMP/scale1.png"
 desktop_down
