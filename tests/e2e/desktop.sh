@@ -264,11 +264,15 @@ desktop_up() { # scale
             --width "$SCREEN_W" --height "$SCREEN_H" --scale "$SCALE" --socket quobelin-kwin --no-lockscreen
         export WAYLAND_DISPLAY=quobelin-kwin XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE
         e2e_wait_until "KWin" bus_name_owned org.kde.KWin
-        # Its output: the one window on the X server.
+        # Its output: the window of the output's size on the X server, once
+        # it is shown (KWin makes other windows there too).
         kwin_output() {
             desktop_alive
-            KWIN_OUTPUT="$(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | head -1)"
-            [ -n "$KWIN_OUTPUT" ]
+            local size="$((SCREEN_W * SCALE))x$((SCREEN_H * SCALE))" id
+            for id in $(xwininfo -root -children 2>/dev/null | sed -n "s/^ *\(0x[0-9a-f]*\) .* ${size}+0+0 .*/\1/p"); do
+                xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && KWIN_OUTPUT="$id" && return 0
+            done
+            return 1
         }
         e2e_wait_until "KWin's output" kwin_output
         e2e_wait_until "KWin's desktop" desktop_shows 0,0,0
@@ -347,6 +351,34 @@ geometry() { # main|name-prefix [frame]
         X=$((X - ${left:-0})) Y=$((Y - ${top:-0})) W=$((W + ${left:-0} + ${right:-0})) H=$((H + ${top:-0} + ${bottom:-0}))
     fi
     echo "$X $Y $W $H"
+}
+
+# The main window holds the keyboard focus: keys pressed then reach it (a
+# key pressed while the desktop hands the focus back from a closed box
+# would reach no window, as it would a user's).
+main_active() {
+    e2e_app_alive || fail "the program ended: $(tail -5 "$E2E_TMP/app.log")"
+    if [ "$DESKTOP" = kwin-wayland ]; then
+        local name
+        name="quobelinactive$(date +%s%N)"
+        local script="$E2E_TMP/$name.js"
+        cat >"$script" <<EOF
+var w = workspace.activeWindow || workspace.activeClient;
+print("$name " + (w ? w.caption : ""));
+EOF
+        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$script" "$name" >/dev/null
+        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
+        answered() { desktop_alive; grep -qs "^js: $name " "$E2E_TMP/desktop-kwin.log"; }
+        e2e_wait_until "KWin's active window" answered
+        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$name" >/dev/null
+        rm -f "$script"
+        grep -qxF "js: $name $QUOBELIN_TITLE" "$E2E_TMP/desktop-kwin.log"
+        return
+    fi
+    local focused main
+    focused="$(xdotool getwindowfocus 2>/dev/null)" || return 1
+    main="$(quobelin_windows main "$E2E_APP_PID" | head -1)"
+    [ -n "$main" ] && [ "$focused" = "$main" ]
 }
 
 GEOMETRY=""
@@ -432,6 +464,7 @@ expect_window "$DESKTOP: the main window's corners show the desktop" \
     "$E2E_TMP/x11-main.png" "$E2E_TMP/desktop.png" "$MAIN_OUTLINE"
 cp "$E2E_TMP/screen.png" "$E2E_TMP/main-shown.png"
 
+e2e_wait_until "the main window active" main_active
 press ctrl+q
 e2e_wait_until "the quit question" has_window Confirmation
 # The box as the user sees it: with the frame the desktop draws.
@@ -453,6 +486,7 @@ e2e_wait_until "the quit question settled on the screen" question_settled
 press Escape
 e2e_wait_until "the quit question answered" no_window Confirmation
 
+e2e_wait_until "the main window active again" main_active
 press ctrl+i
 e2e_wait_until "the About box" has_window " A propos"
 read -r AX AY AW AH <<<"$GEOMETRY"
@@ -492,6 +526,7 @@ for i in 1 2 3 4 5 6 7 8 9 10; do
     app_start
     e2e_wait_until "start $i: the main window painted" main_painted
     if [ $((i % 2)) = 1 ]; then
+        e2e_wait_until "start $i: the main window active" main_active
         press ctrl+q
         e2e_wait_until "start $i: the quit question" has_window Confirmation
         press Return
