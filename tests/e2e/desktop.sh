@@ -292,6 +292,10 @@ desktop_up() { # scale
 
 # ---------------------------------------------------------------- the program on it
 
+# In the sanitizer build: full stacks, which the suppressions of what Qt's
+# Wayland plugin keeps until exit need (tests/lsan.supp).
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+
 app_start() {
     case "$DESKTOP" in
     kwin-wayland) env -u DISPLAY "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 & ;;
