@@ -67,6 +67,9 @@ E2E_XVFB_PID=""
 start_bg() { # log command... : started in the background, stopped at the end
     local log="$1"
     shift
+    # Gone before the command starts: what an earlier one wrote there must
+    # not be read as this one's.
+    rm -f "$log"
     "$@" >"$log" 2>&1 &
     PIDS+=($!)
 }
@@ -236,6 +239,7 @@ desktop_up() { # scale
         mkfifo "$E2E_TMP/driver"
         # Its input opened in the background: opening a pipe waits for its
         # other end, which this shell opens next.
+        rm -f "$E2E_TMP/desktop-driver.log"
         /usr/bin/python3 "$E2E_DIR/remote_desktop.py" <"$E2E_TMP/driver" >"$E2E_TMP/desktop-driver.log" 2>&1 &
         PIDS+=($!)
         exec 7>"$E2E_TMP/driver"
