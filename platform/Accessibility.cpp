@@ -412,10 +412,15 @@ public:
 
     TComboBox *combo() const { return static_cast<TComboBox *>(widget()); }
 
+    // Named by its label alone: a reader takes the name of a combo box with
+    // no list of its own for its value (Orca 48 does, "Sexe liste
+    // déroulante Sexe"), and reads its text when it has none.
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value)
             return combo()->Text();
+        if (kind == QAccessible::Name)
+            return QString();
         return ElementAccessible::text(kind);
     }
 

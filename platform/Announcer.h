@@ -37,3 +37,8 @@ private:
 // event being handled is done: a focus change the handler made is read
 // first.
 void Announce(QWidget *element, const QString &message);
+
+// Says the window's description (what it tells of itself, its keys for
+// instance) where a reader does not say it with the window, once the event
+// being handled is done.
+void AnnounceDescription(QWidget *window);

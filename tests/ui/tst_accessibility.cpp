@@ -197,9 +197,12 @@ void TestAccessibility::labelsNameTheirFields()
     QAccessibleInterface *entry = of(elementNamed(field));
     QVERIFY(related(caption, entry, QAccessible::Labelled));
     // An edit field's name says its caption (and its unit), so it names no
-    // label: a reader would read the label alone instead. The sex box's name
-    // is its caption.
-    QVERIFY(entry->text(QAccessible::Name).startsWith(caption->text(QAccessible::Name)));
+    // label: a reader would read the label alone instead. The sex box has no
+    // name of its own: its label names it.
+    if (entry->role() == QAccessible::ComboBox)
+        QVERIFY(related(entry, caption, QAccessible::Label));
+    else
+        QVERIFY(entry->text(QAccessible::Name).startsWith(caption->text(QAccessible::Name)));
     QCOMPARE(related(entry, caption, QAccessible::Label), entry->role() == QAccessible::ComboBox);
 }
 
@@ -244,7 +247,10 @@ void TestAccessibility::sexBoxReadsItsItem()
 {
     QAccessibleInterface *box = of(Form1->ComboBox1);
     QCOMPARE(box->role(), QAccessible::ComboBox);
-    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Sexe"));
+    // Named by its label only: a reader would read a name as its value.
+    QCOMPARE(box->text(QAccessible::Name), QString());
+    QCOMPARE(box->relations(QAccessible::Label).size(), 1);
+    QCOMPARE(box->relations(QAccessible::Label).first().first->text(QAccessible::Name), QStringLiteral("Sexe"));
     QCOMPARE(box->text(QAccessible::Value), QStringLiteral("Féminin"));
     QCOMPARE(box->textInterface()->text(0, box->textInterface()->characterCount()), QStringLiteral("Féminin"));
     Form1->ComboBox1->SetItemIndex(0);

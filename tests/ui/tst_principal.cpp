@@ -400,13 +400,14 @@ void TestPrincipal::editMenuInFrench()
     QVERIFY(texts.contains(QStringLiteral("Tout sélectionner")));
 }
 
-// What a screen reader reads: each field by its caption and its unit, each picture button
-// by its command, the chart by its title with its two shares described.
+// What a screen reader reads: each field by its caption and its unit (the sex
+// box by its label, tst_accessibility), each picture button by its command,
+// the chart by its title with its two shares described.
 void TestPrincipal::accessibleNames()
 {
     const QList<QPair<QWidget *, QString>> named = {
         {Form1->EditNOM, "Nom"}, {Form1->EditNAISSANCE, "Date de naissance"},
-        {Form1->ComboBox1, "Sexe"}, {Form1->Edit2, "Pli tricipital, en millimètres"},
+        {Form1->Edit2, "Pli tricipital, en millimètres"},
         {Form1->Edit13, "Total des plis, en millimètres"}, {Form1->Edit12, "Masse grasse, en pour cent"}, {Form1->Image3, "Nouveau"}, {Form1->Image9, "Calculer"},
         {Form1->Image11, "Imprimer"}, {Form1->Image7, "A propos"}, {Form1->Image8, "Quitter"}};
     for (const auto &[widget, name] : named) {

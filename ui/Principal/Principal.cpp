@@ -476,6 +476,8 @@ void TForm1::compute()
 void TForm1::Image1Click(QObject *)
 {
     compute();
+    // The keys of the commands, told once, as the window opens.
+    AnnounceDescription(this);
 }
 
 void TForm1::Image9Click(QObject *)
