@@ -551,3 +551,23 @@ bool AccessiblyPresented(const QWidget *widget)
         return picture->OnClick || !picture->accessibleName().isEmpty();
     return true;
 }
+
+void AnnounceBoxLines(QWidget *box)
+{
+    if (ReaderSaysWindowTexts || !box)
+        return;
+    QStringList lines;
+    for (QObject *object : box->children()) {
+        auto *element = qobject_cast<QWidget *>(object);
+        if (!element || element->isWindow() || !AccessiblyPresented(element))
+            continue;
+        // Its lines, not the captions of its links.
+        const auto *label = qobject_cast<TLabel *>(element);
+        if (!(label || qobject_cast<TTextFader *>(element)) || qobject_cast<TAsUrlLabel *>(element)
+            || (label && label->FocusControl()))
+            continue;
+        if (QAccessibleInterface *reads = QAccessible::queryAccessibleInterface(element))
+            lines << reads->text(QAccessible::Name);
+    }
+    Announce(box, lines.join(QLatin1Char(' ')));
+}

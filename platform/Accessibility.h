@@ -23,3 +23,7 @@ void InstallAccessibility(MainWindowQuery mainWindow);
 // picture button, which the button itself reads, and a label that ends the
 // phrase of another, which that one reads.
 bool AccessiblyPresented(const QWidget *widget);
+
+// Says a box's lines of text (its labels and fading line, each a phrase)
+// where a reader does not say them with the box (ReaderSaysWindowTexts).
+void AnnounceBoxLines(QWidget *box);

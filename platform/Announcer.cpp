@@ -63,13 +63,6 @@ void Announce(QWidget *element, const QString &message)
 
 void AnnounceDescription(QWidget *window)
 {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    // Orca 48, the reader beside Qt 6.8 (Debian 13), reads a window that
-    // becomes active by its name and role only.
-    Announce(window, window->accessibleDescription());
-#else
-    // Orca 43, the reader beside Qt 6.4 (Debian 12), says the description
-    // with the window.
-    Q_UNUSED(window)
-#endif
+    if (!ReaderSaysWindowTexts)
+        Announce(window, window->accessibleDescription());
 }

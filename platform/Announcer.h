@@ -7,6 +7,14 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <QtGlobal>
+
+// What a screen reader says by itself as a window becomes active. Beside
+// Qt 6.4 (Debian 12), Orca 43 says a window's description and a box's lines
+// of text; beside Qt 6.8 (Debian 13), Orca 48 says a window's name and role
+// (and a box's description) only, and speaks announcements, which Qt 6.8
+// sends (QAccessibleAnnouncementEvent).
+constexpr bool ReaderSaysWindowTexts = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
 class TAnnouncer : public QWidget {
     Q_OBJECT

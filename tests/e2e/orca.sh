@@ -272,13 +272,13 @@ print_box() { # description setup phrase
     expect_heard "where am I on the box ($what)" "$phrase"
 }
 print_box "a stopped printer" 'cupsdisable -r "Hors service" "$QUEUE"' "La fiche attend sur l'imprimante « $QUEUE », arrêtée"
-step_held Return "the box closed" "cadre"
+step_held Return "the box closed, the focus said where it is" "Masse grasse, en pour cent"
 cupsenable "$QUEUE"
 print_box "a queue that refuses" 'cupsreject "$QUEUE"' "l'imprimante n'accepte pas de travaux"
-step_held Return "the error box closed" "cadre"
+step_held Return "the error box closed, the focus said where it is" "Masse grasse, en pour cent"
 cupsaccept "$QUEUE"
 print_box "no printer" 'lpadmin -x "$QUEUE"' "Aucune imprimante n'est installée. Enregistrer la fiche en PDF"
-step_held Escape "the offer declined" "cadre"
+step_held Escape "the offer declined, the focus said where it is" "Masse grasse, en pour cent"
 lpadmin -p "$QUEUE" -E -v "$URI"
 lpadmin -d "$QUEUE"
 
@@ -286,7 +286,7 @@ lpadmin -d "$QUEUE"
 # all, as it is shown selected.
 step ctrl+s
 expect_heard "the save dialog's name read whole" "VELMONDE $(date +%d-%m-%Y).pdf"
-step_held Escape "the save dialog closed" "cadre"
+step_held Escape "the save dialog closed, the focus said where it is" "Masse grasse, en pour cent"
 
 # "Nouveau" changes the sex: it is said.
 step ctrl+n
@@ -298,7 +298,7 @@ expect_whole "back on the triceps field" "Pli tricipital, en millimètres" "00"
 step BackSpace ctrl+Return
 expect_heard "the error of an empty skinfold" "n'est pas une valeur entière correcte"
 expect_not_heard "no results after a failed computation" "Total des plis :"
-step_held Return "the error box closed" "cadre"
+step_held Return "the error box closed, the focus said where it is" "Pli tricipital"
 
 # The About box by keyboard. At its opening no link holds the focus:
 # Return and Space open nothing, and no link is said to be focused.
@@ -315,7 +315,7 @@ step Return
 e2e_wait_until "the web address handed to the desktop" grep -qxF "$WEB" "$E2E_OPENED"
 echo "ok: Return opens the focused link"
 step Escape
-expect_heard "Escape closes the About box" "cadre"
+expect_heard "Escape closes the About box, the focus said where it is" "Pli tricipital"
 # At the next opening the focus is again on no link, though the last one
 # held it when the box closed.
 step ctrl+i
@@ -324,12 +324,12 @@ step Return space
 step Tab
 expect_heard "Tab moves to the e-mail link again" "$EMAIL lien"
 step Escape
-expect_heard "Escape closes the About box again" "cadre"
+expect_heard "Escape closes the About box again" "Pli tricipital"
 
 # The quit question: Escape answers Non, Return Oui.
 step ctrl+q
 expect_heard "the quit question read" "Voulez-vous vraiment quitter le programme"
-step_held Escape "Escape answers Non" "cadre"
+step_held Escape "Escape answers Non, the focus said where it is" "Pli tricipital"
 step ctrl+q
 expect_heard "the quit question again" "Voulez-vous vraiment quitter le programme"
 settle

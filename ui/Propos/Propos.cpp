@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Propos.h"
 
+#include "Accessibility.h"
 #include "BuildSettings.h"
 #include "Design.h"
 #include "Pictures.h"
@@ -197,6 +198,7 @@ void TProposForm::showEvent(QShowEvent *event)
 {
     TForm::showEvent(event);
     setFocus(Qt::OtherFocusReason);
+    AnnounceBoxLines(this);
 }
 
 void TProposForm::PopupMenu1Popup(QObject *)
