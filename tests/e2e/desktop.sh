@@ -329,9 +329,12 @@ EOF
     e2e_wait_until "KWin's list of windows" listed
     gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$name" >/dev/null
     rm -f "$script"
-    sed -n "s/^js: $name \([-0-9]* [-0-9]* [0-9]* [0-9]*\) /\1 /p" "$E2E_TMP/desktop-kwin.log" |
-        awk -v s="$SCALE" 'match($0, /^[-0-9]+ [-0-9]+ [0-9]+ [0-9]+ /) {
-            split(substr($0, 1, RLENGTH), g, " "); print g[1] * s, g[2] * s, g[3] * s, g[4] * s, substr($0, RLENGTH + 1) }'
+    # KWin 6 (Debian 13) gives a window placed between pixels a fractional
+    # place (457.5), KWin 5 (Debian 12) whole ones: rounded to the pixel.
+    sed -n "s/^js: $name \([-0-9.]* [-0-9.]* [0-9.]* [0-9.]*\) /\1 /p" "$E2E_TMP/desktop-kwin.log" |
+        awk -v s="$SCALE" 'function px(v) { return int(v * s + (v < 0 ? -0.5 : 0.5)) }
+            match($0, /^[-0-9.]+ [-0-9.]+ [0-9.]+ [0-9.]+ /) {
+            split(substr($0, 1, RLENGTH), g, " "); print px(g[1]), px(g[2]), px(g[3]), px(g[4]), substr($0, RLENGTH + 1) }'
 }
 
 # Prints "x y width height" of the program's window (main, Confirmation or
