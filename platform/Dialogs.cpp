@@ -126,18 +126,30 @@ QString TSaveDialog::choose()
         dialog_->setWindowModality(Qt::ApplicationModal);
         // The name it opened with named a folder, or a link to one, which
         // the dialog has opened: the name proposed goes in (the GTK dialog
-        // leaves the field empty).
+        // leaves the field empty), once, and only over an empty field or
+        // the name offered, never over a name the user typed. Putting it in
+        // sets the dialog's folder again, which the GTK dialog answers, a
+        // moment later, with this signal for the same folder: answered in
+        // turn, that would reload the folder without end and put the name
+        // back over whatever the user types, and a Return then may do
+        // nothing.
         QObject::connect(dialog_.get(), &QFileDialog::directoryEntered, dialog_.get(),
                          [this](const QString &entered) {
                              const QFileInfo offered(offered_);
-                             if (restoring_ || !offered.isDir()
+                             if (restored_ || !offered.isDir()
                                  || QFileInfo(entered).canonicalFilePath() != offered.canonicalFilePath())
                                  return;
-                             restoring_ = true;
+                             const QStringList typed = dialog_->selectedFiles();
+                             if (!typed.isEmpty()) {
+                                 const QFileInfo field(typed.first());
+                                 if (!field.isDir() && field.fileName() != offered.fileName())
+                                     return;
+                             }
+                             restored_ = true;
                              dialog_->selectFile(QDir(entered).filePath(proposed_));
-                             restoring_ = false;
                          });
     }
+    restored_ = false;
     offered_ = QDir(folder_).filePath(name_);
     dialog_->setDirectory(folder_);
     dialog_->selectFile(offered_);

@@ -64,7 +64,7 @@ private:
     QString title_, filter_, suffix_, proposed_;
     QString folder_, name_; // where and with what name it opens next
     QString offered_;       // the path it opened with
-    bool restoring_ = false;
+    bool restored_ = false; // the name proposed put back since it opened
     std::unique_ptr<QFileDialog> dialog_;
 };
 

@@ -177,6 +177,20 @@ e2e_key "$D" Return
 wait_saved "$E2E_TMP/archives/$NAME"
 check "link to a folder: still a link" test -L "$DOCS/$NAME"
 check "link to a folder: the folder holds the sheet alone" test "$(ls -A "$E2E_TMP/archives")" = "$NAME"
+rm -f "$E2E_TMP/archives"/*
+# Again, and a name of the user's typed over the one put back: the field
+# keeps it (the name proposed is put back once, not over what the user
+# types), and Return saves the sheet under it.
+D="$(open_dialog)"
+e2e_changes "the folder opened again" $(e2e_geometry "$D") e2e_key "$D" Return
+D="$(e2e_wait_window "$DIALOG")"
+e2e_expect_text "$D" "link to a folder: the name proposed again" "$NAME"
+e2e_key "$D" ctrl+a
+e2e_type "$D" m8
+e2e_expect_text "$D" "link to a folder: the name typed kept" m8
+e2e_key "$D" Return
+wait_saved "$E2E_TMP/archives/m8.pdf"
+check "link to a folder: the sheet under the name typed, alone" test "$(ls -A "$E2E_TMP/archives")" = m8.pdf
 rm -f "$DOCS/$NAME" "$E2E_TMP/archives"/*
 
 # A link to nowhere at the name: followed, the sheet written where it
