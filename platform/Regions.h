@@ -20,7 +20,8 @@ int SetWindowRgn(QWidget *window, const QRegion &region, bool redraw);
 
 // Tells the X11 window manager that the window draws its whole edge itself
 // and nothing beyond it (_GTK_FRAME_EXTENTS of zero on every side): a
-// compositing manager (mutter) would otherwise draw a shadow along the
-// outline of a window it does not frame, outside the outline. Read when the
+// compositing manager would otherwise draw a shadow along the outline of a
+// window it does not frame, outside the outline (mutter 43, Debian 12;
+// mutter 48, Debian 13, shadows no shaped window anyway). Read when the
 // window is mapped: called while it is hidden. Nothing elsewhere than X11.
 void DeclareOwnEdge(QWidget *window);

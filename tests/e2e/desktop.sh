@@ -37,31 +37,6 @@ desktop_cleanup() {
 }
 trap desktop_cleanup EXIT
 
-# ---------------------------------------------------------------- X11 reference pictures
-
-# The two windows as X11 shows them without a desktop, shaped by the X
-# server: what each desktop must show inside their outlines.
-e2e_start_xvfb
-e2e_start_app
-import -window "$E2E_WINDOW" "$E2E_TMP/x11-main.png"
-e2e_click "$E2E_WINDOW" 526 108
-BOX="$(e2e_wait_window " A propos")"
-PREVIOUS=""
-about_settled() { # two shots alike but for the fading line
-    import -window "$BOX" "$E2E_TMP/x11-about.png" 2>/dev/null || return 1
-    local now
-    now="$(convert "$E2E_TMP/x11-about.png" -fill black -draw "rectangle 8,152 384,176" rgb:- | md5sum)"
-    [ "$now" = "$PREVIOUS" ] && return 0
-    PREVIOUS="$now"
-    return 1
-}
-e2e_wait_until "the About box painted" about_settled
-"$WM_DELETE" "$E2E_WINDOW"
-e2e_wait_exit
-kill "$E2E_XVFB_PID"
-wait "$E2E_XVFB_PID" 2>/dev/null || true
-E2E_XVFB_PID=""
-
 # ---------------------------------------------------------------- the desktops
 
 start_bg() { # log command... : started in the background, stopped at the end
@@ -264,6 +239,16 @@ desktop_up() { # scale
         # The Debian binary carries a file capability, which a container
         # refuses to run; a copy carries none.
         cp /usr/bin/kwin_wayland "$E2E_TMP/kwin_wayland"
+        # The output's scale as the display settings keep it: KWin 5 takes
+        # --scale; KWin 6 gives an output it has no settings for the scale
+        # its physical size asks (none for this one: 1) and reads the
+        # user's choice from this file.
+        cat >"$XDG_CONFIG_HOME/kwinoutputconfig.json" <<EOF
+[{"name": "outputs", "data": [{"connectorName": "X11-0", "scale": $SCALE,
+  "mode": {"width": $((SCREEN_W * SCALE)), "height": $((SCREEN_H * SCALE)), "refreshRate": 60000}}]},
+ {"name": "setups", "data": [{"lidClosed": false,
+  "outputs": [{"enabled": true, "outputIndex": 0, "position": {"x": 0, "y": 0}, "priority": 0}]}]}]
+EOF
         start_bg "$E2E_TMP/desktop-kwin.log" "$E2E_TMP/kwin_wayland" --x11-display "$HOST_DISPLAY" \
             --width "$SCREEN_W" --height "$SCREEN_H" --scale "$SCALE" --socket quobelin-kwin --no-lockscreen
         export WAYLAND_DISPLAY=quobelin-kwin XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE
@@ -461,6 +446,41 @@ expect_window() { # description x11-shot beneath outline [ignored...]
     done
     echo "ok: $what ($RESULT)"
 }
+
+# ---------------------------------------------------------------- X11 reference pictures
+
+# The two windows as X11 shows them without a desktop, shaped by the X
+# server, and with the look the desktop's session gives the program: what
+# each desktop must show inside their outlines. Under GNOME, Qt's GTK theme
+# gives the palette: Qt 6.8's (Debian 13) takes GNOME's colours (the
+# drop-down list's face, in the window colour, #faf9f8 instead of white),
+# Qt 6.4's (Debian 12) none.
+export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config"
+mkdir -p "$XDG_CONFIG_HOME"
+case "$DESKTOP" in
+gnome-*) gnome_settings ;;
+kwin-*) export XDG_CURRENT_DESKTOP=KDE ;;
+esac
+e2e_start_xvfb
+e2e_start_app
+import -window "$E2E_WINDOW" "$E2E_TMP/x11-main.png"
+e2e_click "$E2E_WINDOW" 526 108
+BOX="$(e2e_wait_window " A propos")"
+PREVIOUS=""
+about_settled() { # two shots alike but for the fading line
+    import -window "$BOX" "$E2E_TMP/x11-about.png" 2>/dev/null || return 1
+    local now
+    now="$(convert "$E2E_TMP/x11-about.png" -fill black -draw "rectangle 8,152 384,176" rgb:- | md5sum)"
+    [ "$now" = "$PREVIOUS" ] && return 0
+    PREVIOUS="$now"
+    return 1
+}
+e2e_wait_until "the About box painted" about_settled
+"$WM_DELETE" "$E2E_WINDOW"
+e2e_wait_exit
+kill "$E2E_XVFB_PID"
+wait "$E2E_XVFB_PID" 2>/dev/null || true
+E2E_XVFB_PID=""
 
 # ---------------------------------------------------------------- at 100 %
 
