@@ -518,6 +518,32 @@ public:
         }
     }
 
+    // A request of that operation (on the queue, when one is named) that
+    // asks for nothing but the attributes named.
+    template <std::size_t N>
+    Answer attributes(std::unique_ptr<Connection> &connection, ipp_op_t operation, const QByteArray &queue,
+                      const char *const (&wanted)[N], Clock::time_point deadline) const
+    {
+        return insist(
+            connection,
+            [&] {
+                ipp_t *r = request(operation, queue);
+                cups->ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(N), nullptr,
+                                    wanted);
+                return r;
+            },
+            "/", deadline);
+    }
+
+    // How a question that looks the user's printer up was answered: a
+    // refusal other than "not found" tells nothing, as a lost answer.
+    static Answer::THow lookedUp(const Answer &answer)
+    {
+        return answer.How == Answer::Answered && !answer.Ok() && answer.Status != IPP_STATUS_ERROR_NOT_FOUND
+                   ? Answer::Lost
+                   : answer.How;
+    }
+
     JobState job(std::unique_ptr<Connection> &connection, const QByteArray &queue, int id,
                  Clock::time_point deadline) const
     {
@@ -558,14 +584,7 @@ public:
                          Clock::time_point deadline) const
     {
         static const char *const wanted[] = {"printer-state", "printer-state-message", "printer-state-reasons"};
-        const Answer answer = insist(
-            connection,
-            [&] {
-                ipp_t *r = request(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-                cups->ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
-                return r;
-            },
-            "/", deadline);
+        const Answer answer = attributes(connection, IPP_OP_GET_PRINTER_ATTRIBUTES, queue, wanted, deadline);
         PrinterState state;
         if (!answer.Ok())
             return state;
@@ -629,18 +648,9 @@ public:
     {
         static const char *const wanted[] = {"printer-name", "printer-state", "printer-state-message",
                                              "printer-state-reasons"};
-        const Answer answer = insist(
-            connection,
-            [&] {
-                ipp_t *r = request(IPP_OP_CUPS_GET_PRINTERS, {});
-                cups->ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
-                return r;
-            },
-            "/", deadline);
-        *how = answer.How;
+        const Answer answer = attributes(connection, IPP_OP_CUPS_GET_PRINTERS, {}, wanted, deadline);
+        *how = lookedUp(answer);
         std::vector<Queue> found;
-        if (answer.How == Answer::Answered && !answer.Ok() && answer.Status != IPP_STATUS_ERROR_NOT_FOUND)
-            *how = Answer::Lost;
         for (const Group &printer : groups(answer.Message.get(), IPP_TAG_PRINTER))
             if (const QString name = printer.Text("printer-name"); !name.isEmpty())
                 found.push_back({name.toUtf8(), printer.Integer("printer-state"), printer.Text("printer-state-message"),
@@ -653,17 +663,8 @@ public:
                 Answer::THow *how) const
     {
         static const char *const wanted[] = {"printer-name"};
-        const Answer answer = insist(
-            connection,
-            [&] {
-                ipp_t *r = request(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-                cups->ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
-                return r;
-            },
-            "/", deadline);
-        *how = answer.How;
-        if (answer.How == Answer::Answered && !answer.Ok() && answer.Status != IPP_STATUS_ERROR_NOT_FOUND)
-            *how = Answer::Lost;
+        const Answer answer = attributes(connection, IPP_OP_GET_PRINTER_ATTRIBUTES, queue, wanted, deadline);
+        *how = lookedUp(answer);
         return answer.Ok();
     }
 
@@ -671,17 +672,8 @@ public:
                              Answer::THow *how) const
     {
         static const char *const wanted[] = {"printer-name"};
-        const Answer answer = insist(
-            connection,
-            [&] {
-                ipp_t *r = request(IPP_OP_CUPS_GET_DEFAULT, {});
-                cups->ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
-                return r;
-            },
-            "/", deadline);
-        *how = answer.How;
-        if (answer.How == Answer::Answered && !answer.Ok() && answer.Status != IPP_STATUS_ERROR_NOT_FOUND)
-            *how = Answer::Lost;
+        const Answer answer = attributes(connection, IPP_OP_CUPS_GET_DEFAULT, {}, wanted, deadline);
+        *how = lookedUp(answer);
         return answer.Ok() ? firstGroup(answer.Message.get(), IPP_TAG_PRINTER).Text("printer-name").toUtf8()
                            : QByteArray();
     }
