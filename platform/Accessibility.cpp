@@ -4,9 +4,12 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTextDocument>
 
 #include "Announcer.h"
 #include "Dispatch.h"
@@ -485,6 +488,73 @@ public:
     }
 };
 
+// A window's status line reads as its status bar, named with its text.
+// Never drawn, it is shown to a client all the same: a reader asked for the
+// status bar looks for one that is showing (Orca 43).
+class StatusLineAccessible : public QAccessibleWidget {
+public:
+    explicit StatusLineAccessible(TStatusLine *line) : QAccessibleWidget(line, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<TStatusLine *>(widget())->Text();
+        return {};
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = false;
+        return s;
+    }
+};
+
+// A label of a message box, read as Qt reads one; the box's text is tied
+// to the box's buttons, which carry it as their description (ExecModal): a
+// reader says a box's untied lines as it appears, then the focused button
+// with its description, so the text is said once as the box appears, and
+// with the button where the user asks where the focus is (Orca 43 and 48
+// say a box's text from its labels that have no relation).
+class BoxLabelAccessible : public QAccessibleWidget {
+public:
+    explicit BoxLabelAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QLabel *label() const { return static_cast<QLabel *>(widget()); }
+
+    QAccessible::Role role() const override
+    {
+        return label()->pixmap().isNull() ? QAccessible::StaticText : QAccessible::Graphic;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name || !label()->accessibleName().isEmpty())
+            return QAccessibleWidget::text(kind);
+        QString shown = label()->text();
+        if (label()->textFormat() == Qt::RichText
+            || (label()->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown))) {
+            QTextDocument document;
+            document.setHtml(shown);
+            shown = document.toPlainText();
+        }
+        return shown.remove(QChar(0x200B));
+    }
+
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface *, QAccessible::Relation>> related = QAccessibleWidget::relations(match);
+        const auto *box = qobject_cast<const QMessageBox *>(label()->parentWidget());
+        if (!(match & QAccessible::Labelled) || !box || label()->text().isEmpty() || label()->text() != box->text())
+            return related;
+        for (QAbstractButton *button : box->buttons())
+            if (QAccessibleInterface *reads = QAccessible::queryAccessibleInterface(button))
+                related << qMakePair(reads, QAccessible::Labelled);
+        return related;
+    }
+};
+
 // An element of Qt's own kept from the tree: the window leaves it out and
 // no event about it goes to a client.
 class AbsentAccessible : public QAccessibleWidget {
@@ -518,6 +588,10 @@ QAccessibleInterface *layerInterface(const QString &key, QObject *object)
         return new ComboAccessible(static_cast<TComboBox *>(widget));
     if (key == QLatin1String("TAnnouncer"))
         return new AnnouncerAccessible(static_cast<TAnnouncer *>(widget));
+    if (key == QLatin1String("TStatusLine"))
+        return new StatusLineAccessible(static_cast<TStatusLine *>(widget));
+    if (key == QLatin1String("QLabel") && qobject_cast<QMessageBox *>(widget->parentWidget()))
+        return new BoxLabelAccessible(static_cast<QLabel *>(widget));
     // Decided once, when the interface is built: an element off its window
     // is named before it is placed there.
     if (key == QLatin1String(object->metaObject()->className()) && !AccessiblyPresented(widget)
@@ -539,6 +613,8 @@ bool AccessiblyPresented(const QWidget *widget)
 {
     if (!widget || qobject_cast<const TAnnouncer *>(widget))
         return false;
+    if (qobject_cast<const TStatusLine *>(widget))
+        return true;
     // An element off its window is left out, unless it is a stop of the
     // keyboard's focus that names itself: a reader that finds nothing where
     // the focus went keeps the last element it read, and says that one

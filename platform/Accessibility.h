@@ -3,7 +3,9 @@
 // layer's elements: the windows with only what a user can reach, labels as
 // labels tied to their fields, picture buttons as push buttons with a press
 // action and their shortcut, links as links, the fading line as a label that
-// follows the line shown, the chart with the shares it shows.
+// follows the line shown, the chart with the shares it shows, a window's
+// status line as its status bar, a message box's text as the label of its
+// buttons.
 #pragma once
 
 class QWidget;
@@ -17,8 +19,9 @@ using MainWindowQuery = const QWidget *(*)();
 // nothing when none is running.
 void InstallAccessibility(MainWindowQuery mainWindow);
 
-// Whether assistive technology is shown the element. Left out: what lies
-// outside its window (but a stop of the focus that names itself), labels
+// Whether assistive technology is shown the element. The window's status
+// line is, though never drawn. Left out: what lies outside its window (but
+// a stop of the focus that names itself), labels
 // with nothing to read, pictures that are only decoration, the caption of a
 // picture button, which the button itself reads, and a label that ends the
 // phrase of another, which that one reads.

@@ -2,6 +2,7 @@
 #include "Announcer.h"
 
 #include <QAccessible>
+#include <QEvent>
 #include <QMetaObject>
 
 #include <utility>
@@ -65,4 +66,41 @@ void AnnounceDescription(QWidget *window)
 {
     if (!ReaderSaysWindowTexts)
         Announce(window, window->accessibleDescription());
+}
+
+TStatusLine::TStatusLine(QWidget *window) : QWidget(window)
+{
+    setObjectName(QStringLiteral("StatusLine"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Never shown: it draws nothing and takes no room; clients only read it.
+    hide();
+    window->installEventFilter(this);
+}
+
+bool TStatusLine::eventFilter(QObject *watched, QEvent *event)
+{
+    // The help leaves the window's description as the window becomes
+    // active again after it was left, not as it is left: a reader that
+    // reads the first activation late, after a box opened meanwhile, still
+    // says it whole.
+    if (watched == parent() && !returned_) {
+        if (event->type() == QEvent::WindowDeactivate) {
+            left_ = true;
+        } else if (event->type() == QEvent::WindowActivate && left_) {
+            returned_ = true;
+            parentWidget()->setAccessibleDescription(QString());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SetWindowHelp(QWidget *window, const QString &help)
+{
+    auto *line = window->findChild<TStatusLine *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!line)
+        line = new TStatusLine(window);
+    line->SetText(help);
+    if (!line->Returned())
+        window->setAccessibleDescription(help);
 }

@@ -50,3 +50,32 @@ void Announce(QWidget *element, const QString &message);
 // instance) where a reader does not say it with the window, once the event
 // being handled is done.
 void AnnounceDescription(QWidget *window);
+
+// The window's status line, for a reader only: it draws nothing and reads
+// as the window's status bar, which a reader says where the user asks for
+// it (Orca 43 and 48: Insert+KP_Enter twice), never by itself.
+class TStatusLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStatusLine(QWidget *window);
+
+    QString Text() const { return text_; }
+    void SetText(const QString &text) { text_ = text; }
+    // Whether its window became active again after it was left.
+    bool Returned() const { return returned_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString text_;
+    bool left_ = false;
+    bool returned_ = false;
+};
+
+// What the window tells of itself (the keys of its commands): said with the
+// window as it first becomes active, and afterwards where the user asks for
+// it. It is the window's description until the window becomes active again
+// after it was left (Orca 43 says a window's description each time it
+// becomes active: after every box), and the text of its status line.
+void SetWindowHelp(QWidget *window, const QString &help);

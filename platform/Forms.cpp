@@ -202,7 +202,9 @@ int ExecModal(QDialog &box)
     // button with its description, also where the user asks where the focus
     // is: a message box's buttons carry its text, which is then heard with
     // the button even when the reader passed over the box itself (as it may,
-    // for a box that follows another at once).
+    // for a box that follows another at once). The text labels the buttons
+    // (the layer's interface of a box's label), so a reader does not say it
+    // a second time as the box's own.
     PlainReturnOnly plainReturn;
     if (auto *message = qobject_cast<QMessageBox *>(&box)) {
         const QString text = QString(message->text()).remove(QChar(0x200B));

@@ -147,6 +147,10 @@ settle() { E2E_WAIT="${E2E_WAIT:-30}" e2e_wait_until "Orca done with what it was
 press() { xdotool key --delay 80 "$@"; }
 step() { settle; mark; press "$@"; }
 
+# Orca's command for the window's status bar: the Orca key (Insert) held
+# and the keypad's Enter pressed twice.
+step_status_bar() { settle; mark; xdotool keydown Insert key --delay 80 KP_Enter KP_Enter keyup Insert; }
+
 # A key that closes a box is held until Orca has said the phrase, then let
 # go: Qt's bridge holds each key event until the reader has said whether it
 # takes it, and loses (never frees) one whose box is gone meanwhile; let go
@@ -173,8 +177,9 @@ WEB="$(sed -n 's/^#define QUOBELIN_AUTHOR_WEB "\(.*\)"$/\1/p' "$SETTINGS")"
 [ -n "$EMAIL" ] && [ -n "$WEB" ] || fail "no author addresses in $SETTINGS"
 
 # ---- The walk. At start-up Orca reads the window and the commands' keys.
-expect_heard "the keys of the commands told at start-up" "Raccourcis : Ctrl+N Nouveau" "F9 Calculer" \
-    "Ctrl+P Imprimer" "Ctrl+I A propos" "Ctrl+Q Quitter" "Ctrl+S Enregistrer la fiche en PDF"
+KEYS=("Raccourcis : Ctrl+N Nouveau" "F9 Calculer" "Ctrl+P Imprimer" "Ctrl+I A propos" "Ctrl+Q Quitter"
+    "Ctrl+S Enregistrer la fiche en PDF")
+expect_heard "the keys of the commands told at start-up" "${KEYS[@]}"
 e2e_focus "$E2E_WINDOW"
 
 # The first Tab lands on a helper the window keeps out of sight: where am
@@ -184,6 +189,9 @@ expect_heard "the first Tab names the helper" "Champ hors de la fenêtre"
 step KP_Enter
 expect_heard "where am I after the first Tab" "Champ hors de la fenêtre"
 expect_not_heard "where am I names no other field" "Total des plis"
+SAMPLE="Total des plis : 24 mm. Masse grasse : 17,2 %"
+step F9
+expect_heard "F9 on a helper says the results" "$SAMPLE"
 
 # Tab through the identity: each field read whole.
 step Tab Tab
@@ -192,6 +200,8 @@ step Tab
 expect_whole "the first name read whole" "Prénom" "Rizararu"
 step Tab
 expect_whole "the birth date read whole" "Date de naissance" "23/04/1982"
+step F9
+expect_heard "F9 in a date field says the results" "$SAMPLE"
 step Tab
 expect_whole "the examination date read whole" "Date de l' examen" "$TODAY"
 
@@ -204,6 +214,8 @@ step Down
 expect_heard "Down on the sex box" "Féminin"
 step KP_Enter
 expect_heard "where am I on the sex box" "Sexe liste déroulante" "Féminin"
+step F9
+expect_heard "F9 on the sex box says the results" "$SAMPLE"
 
 # The skinfolds, typed; the units are read with the fields.
 step Tab
@@ -236,6 +248,12 @@ for round in "1 28" "2 29" "3 30"; do
     expect_heard "F9 in a skinfold says the results (round $digit)" "Total des plis : $total mm" "Masse grasse : "
 done
 
+# A click on "Calculer", once the changed skinfold has been said.
+step BackSpace 7
+expect_heard "a new suprailiac skinfold" "7"
+settle; mark; e2e_click "$E2E_WINDOW" 415 108
+expect_heard "a click on Calculer says the results" "Total des plis : 34 mm" "Masse grasse : "
+
 # Ctrl+Return on the percentage field, a result field, right after a
 # skinfold changed, three rounds.
 for round in "4 31" "5 32" "6 33"; do
@@ -262,23 +280,42 @@ expect_heard "the line review reads the value" "Masse grasse % $FAT"
 # it, no printer at all.
 QUEUE="$QUOBELIN_CUPS_QUEUE"
 URI="$QUOBELIN_CUPS_URI"
+# Once Orca is done with it, a box's text said once as the box appeared.
+said_once() { # description phrase
+    settle
+    [ "$(count_heard "$2")" = 1 ] || fail "$1: Orca said '$2' $(count_heard "$2") times ($(said_since_mark | tr '\n' '|'))"
+    echo "ok: $1"
+}
 print_box() { # description setup phrase
     local what="$1" phrase="$3"
     eval "$2"
     step ctrl+p
     expect_heard "the print question ($what)" "Imprimer le contenu de la fiche en cours"
+    said_once "the print question said once ($what)" "Imprimer le contenu de la fiche en cours"
     step_held Return "the box after Oui ($what)" "$phrase"
+    said_once "the box after Oui said once ($what)" "$phrase"
     step KP_Enter
     expect_heard "where am I on the box ($what)" "$phrase"
 }
+# Back in the main window after a box: the window's keys are not said
+# again; the user asks for them (the window's status bar).
+back_without_keys() { # description
+    settle
+    expect_not_heard "$1" "Raccourcis"
+}
 print_box "a stopped printer" 'cupsdisable -r "Hors service" "$QUEUE"' "La fiche attend sur l'imprimante « $QUEUE », arrêtée"
 step_held Return "the box closed, the focus said where it is" "Masse grasse, en pour cent"
+back_without_keys "the keys not said again after the box"
+step_status_bar
+expect_heard "the keys said where the user asks for the status bar" "${KEYS[@]}"
 cupsenable "$QUEUE"
 print_box "a queue that refuses" 'cupsreject "$QUEUE"' "l'imprimante n'accepte pas de travaux"
 step_held Return "the error box closed, the focus said where it is" "Masse grasse, en pour cent"
+back_without_keys "the keys not said again after the error box"
 cupsaccept "$QUEUE"
 print_box "no printer" 'lpadmin -x "$QUEUE"' "Aucune imprimante n'est installée. Enregistrer la fiche en PDF"
 step_held Escape "the offer declined, the focus said where it is" "Masse grasse, en pour cent"
+back_without_keys "the keys not said again after the offer"
 lpadmin -p "$QUEUE" -E -v "$URI"
 lpadmin -d "$QUEUE"
 
@@ -295,10 +332,22 @@ expect_heard "Nouveau says the sex it chose" "Sexe : Masculin"
 # An empty skinfold: the error is read.
 step Tab Tab Tab Tab Tab
 expect_whole "back on the triceps field" "Pli tricipital, en millimètres" "00"
-step BackSpace ctrl+Return
-expect_heard "the error of an empty skinfold" "n'est pas une valeur entière correcte"
-expect_not_heard "no results after a failed computation" "Total des plis :"
-step_held Return "the error box closed, the focus said where it is" "Pli tricipital"
+# Each way to "Calculer" on an empty skinfold: the error is read, and no
+# results are said, also once the box has closed.
+fails_with_error() { # description keys...
+    local what="$1"; shift
+    if [ "$1" = click ]; then settle; mark; e2e_click "$E2E_WINDOW" 415 108; else step "$@"; fi
+    expect_heard "the error of an empty skinfold ($what)" "n'est pas une valeur entière correcte"
+    said_once "the error said once ($what)" "n'est pas une valeur entière correcte"
+    expect_not_heard "no results after a failed computation ($what)" "Total des plis :"
+    step_held Return "the error box closed, the focus said where it is ($what)" "Pli tricipital"
+    settle
+    expect_not_heard "no results once the error box closed ($what)" "Total des plis :"
+    back_without_keys "the keys not said again after the error box ($what)"
+}
+fails_with_error "Ctrl+Return" BackSpace ctrl+Return
+fails_with_error "F9" F9
+fails_with_error "a click on Calculer" click
 
 # The About box by keyboard. At its opening no link holds the focus:
 # Return and Space open nothing, and no link is said to be focused.
@@ -316,6 +365,7 @@ e2e_wait_until "the web address handed to the desktop" grep -qxF "$WEB" "$E2E_OP
 echo "ok: Return opens the focused link"
 step Escape
 expect_heard "Escape closes the About box, the focus said where it is" "Pli tricipital"
+back_without_keys "the keys not said again after the About box"
 # At the next opening the focus is again on no link, though the last one
 # held it when the box closed.
 step ctrl+i
@@ -329,7 +379,9 @@ expect_heard "Escape closes the About box again" "Pli tricipital"
 # The quit question: Escape answers Non, Return Oui.
 step ctrl+q
 expect_heard "the quit question read" "Voulez-vous vraiment quitter le programme"
+said_once "the quit question said once" "Voulez-vous vraiment quitter le programme"
 step_held Escape "Escape answers Non, the focus said where it is" "Pli tricipital"
+back_without_keys "the keys not said again after the quit question"
 step ctrl+q
 expect_heard "the quit question again" "Voulez-vous vraiment quitter le programme"
 settle

@@ -5,6 +5,9 @@
 
 #include <QAccessible>
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
 #include "Announcer.h"
 #include "BuildSettings.h"
@@ -78,6 +81,9 @@ private slots:
     void resultsAreReadOnly();
     void aboutBox();
     void fadingLineReadsItsLine();
+    void keysInTheStatusLine();
+    void helpLeavesTheDescriptionOnReturn();
+    void boxTextSaidWithItsButtons();
 
 private:
     QStringList errors_;
@@ -449,6 +455,85 @@ void TestAccessibility::fadingLineReadsItsLine()
     TRY_VERIFY_WITH_TIMEOUT(fader->CurrentText() != first, 5000);
     QCOMPARE(line->text(QAccessible::Name), fader->CurrentText() + ".");
     ProposForm->hide();
+}
+
+void TestAccessibility::keysInTheStatusLine()
+{
+    QAccessibleInterface *line = nullptr;
+    for (QObject *object : presentedBy(Form1))
+        if (of(object)->role() == QAccessible::StatusBar)
+            line = of(object);
+    QVERIFY(line);
+    QCOMPARE(line->text(QAccessible::Name),
+             QStringLiteral("Raccourcis : Ctrl+N Nouveau, Ctrl+Retour ou F9 Calculer, Ctrl+P Imprimer, "
+                            "Ctrl+I A propos, Ctrl+Q Quitter, Ctrl+S Enregistrer la fiche en PDF"));
+    // A reader asked for the status bar looks for one that is showing.
+    QVERIFY(!line->state().invisible);
+    QVERIFY(line->isValid());
+}
+
+// The window's help is its description at the first activation, and while
+// a box opened then is up; no longer once the window is active again.
+void TestAccessibility::helpLeavesTheDescriptionOnReturn()
+{
+    QWidget window;
+    SetWindowHelp(&window, QStringLiteral("Raccourcis : F9 Calculer"));
+    const auto description = [&window] { return of(&window)->text(QAccessible::Description); };
+    const auto turn = [&window](QEvent::Type type) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(&window, &event);
+    };
+    QCOMPARE(description(), QStringLiteral("Raccourcis : F9 Calculer"));
+    turn(QEvent::WindowActivate);
+    QCOMPARE(description(), QStringLiteral("Raccourcis : F9 Calculer"));
+    turn(QEvent::WindowDeactivate);
+    QCOMPARE(description(), QStringLiteral("Raccourcis : F9 Calculer"));
+    turn(QEvent::WindowActivate);
+    QCOMPARE(description(), QString());
+    // Set again later, the help goes to the status line only.
+    SetWindowHelp(&window, QStringLiteral("Raccourcis : Ctrl+N Nouveau"));
+    QCOMPARE(description(), QString());
+    auto *line = window.findChild<TStatusLine *>();
+    QVERIFY(line);
+    QCOMPARE(of(line)->text(QAccessible::Name), QStringLiteral("Raccourcis : Ctrl+N Nouveau"));
+}
+
+// A reader says a box's text from its labels that have no relation as the
+// box appears, then the focused button with its description: the text is
+// tied to the buttons, which carry it, so that it is said once, and again
+// with the button where the user asks where the focus is.
+void TestAccessibility::boxTextSaidWithItsButtons()
+{
+    const QString file = QStringLiteral("/tmp/") + QString(50, QLatin1Char('x')) + QStringLiteral(".pdf");
+    TMessageBox box(QMessageBox::Warning, QStringLiteral("Confirmation"),
+                    BreakableText(QStringLiteral("Remplacer %1 ?").arg(file)));
+    box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
+    QStringList descriptions;
+    QList<QLabel *> tied;
+    QList<QLabel *> untied;
+    QTimer::singleShot(0, &box, [&] {
+        for (QAbstractButton *button : box.buttons())
+            descriptions << of(button)->text(QAccessible::Description);
+        for (QLabel *label : box.findChildren<QLabel *>()) {
+            bool tiedToAll = true;
+            for (QAbstractButton *button : box.buttons())
+                tiedToAll = tiedToAll && related(of(label), of(button), QAccessible::Labelled);
+            (tiedToAll ? tied : untied) << label;
+        }
+        box.done(0);
+    });
+    ExecModal(box);
+
+    const QString text = QStringLiteral("Remplacer %1 ?").arg(file);
+    QCOMPARE(descriptions, (QStringList{text, text}));
+    QCOMPARE(tied.size(), 1);
+    QCOMPARE(tied.first()->text(), box.text());
+    QCOMPARE(of(tied.first())->role(), QAccessible::StaticText);
+    QCOMPARE(of(tied.first())->text(QAccessible::Name), text);
+    // The icon has no relation.
+    for (QLabel *label : untied)
+        QVERIFY(of(label)->relations().isEmpty());
 }
 
 int main(int argc, char **argv)

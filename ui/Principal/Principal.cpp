@@ -333,8 +333,8 @@ void TForm1::createPaintedElements()
     Image6->SetTransparent(true);
 
     // Each command is read by its caption and reached by its keys; the
-    // window's description lists them all, and a reader says it whenever
-    // the window becomes active.
+    // window's help lists them all: said as the window first opens, and
+    // where the user asks for it (the window's status line).
     QStringList keys;
     for (const CommandKeys &command : Commands) {
         (this->*command.caption)->SetFocusControl(this->*command.picture);
@@ -347,7 +347,7 @@ void TForm1::createPaintedElements()
     Image11->setAccessibleDescription(Image11->accessibleDescription() + QStringLiteral(" ; en PDF : ")
                                       + SaveSheetPdfKey.toString(QKeySequence::NativeText));
     keys << SaveSheetPdfKey.toString(QKeySequence::NativeText) + QStringLiteral(" Enregistrer la fiche en PDF");
-    setAccessibleDescription(QStringLiteral("Raccourcis : ") + keys.join(QStringLiteral(", ")));
+    SetWindowHelp(this, QStringLiteral("Raccourcis : ") + keys.join(QStringLiteral(", ")));
 }
 
 void TForm1::createWindowedElements()
