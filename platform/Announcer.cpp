@@ -29,7 +29,15 @@ void TAnnouncer::Say(const QString &message)
     QAccessibleAnnouncementEvent event(parentWidget(), message);
 #else
     // Qt 6.4 has no announcement: a reader (Orca 43 as Orca 48) speaks a
-    // notification when it appears, reading its name, the message.
+    // notification when it appears, reading its name, the message. Relied
+    // on, for an element that is never shown: Qt 6.4.2's AT-SPI bridge
+    // sends ObjectShow as object:state-changed:showing, true, whatever the
+    // widget's visibility (qtbase v6.4.2, src/gui/accessible/linux/
+    // atspiadaptor.cpp, line 857, AtSpiAdaptor::notify), with the role
+    // notification (qspiaccessiblebridge.cpp, line 236); Orca 43.1 speaks an
+    // element of that role as it says it shows (orca/scripts/default.py,
+    // line 2697, Script.onShowingChanged). tests/e2e/atspi_flow.py ("a
+    // reader is told the results at once") fails when the bridge does not.
     QAccessibleEvent event(this, QAccessible::ObjectShow);
 #endif
     QAccessible::updateAccessibility(&event);

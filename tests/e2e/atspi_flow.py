@@ -13,9 +13,10 @@ import sys
 
 import pyatspi
 
-from atspi_lib import (ALERT, BUTTON, CHART, DIALOG, EVENTS, FILLER, LABEL, LINK, TEXT, expect_fields, fail,
-                       field, get, jobs, keys, listen, main_window, no_window, press, program, pump, read_box,
-                       role_said, set_fields, shown, start, text_of, wait_for, walk, window_named)
+from atspi_lib import (ALERT, BUTTON, CHART, DIALOG, EVENTS, FILLER, FRAME, LABEL, LINK, NOTIFICATION, STATUS_BAR,
+                       TEXT, expect_fields, fail, field, get, jobs, keys, listen, main_window, no_window, press,
+                       program, pump, read_box, role_said, set_fields, shown, start, text_of, wait_for, walk,
+                       window_named)
 
 CAPTURE = sys.argv[1]
 # Where the desktop's opener, replaced by accessibility.sh, writes what it gets.
@@ -38,6 +39,38 @@ def expect_heard(changes):
                      e[0].startswith(kind) and (name is None or e[1] == name or e[1].startswith(name + ", en "))
                      and e[2] == role for e in EVENTS))
     EVENTS.clear()
+
+
+def qt_before(major, minor):
+    """Whether the program runs on a Qt older than major.minor (its bridge
+    gives Qt's version as the toolkit's)."""
+    version = tuple(int(part) for part in program().get_toolkit_version().split(".")[:2])
+    return version < (major, minor)
+
+
+def expect_notice(message):
+    """The message is told to a reader at once, whatever holds the focus:
+    beside Qt 6.4 as a notification that shows, though it is never drawn
+    (the window's announcer; Orca 43 speaks a notification as it shows),
+    beside Qt 6.8 as an announcement from the window."""
+    if qt_before(6, 8):
+        wait_for(f"a notification {message!r} heard showing",
+                 lambda: any(e[0] == "object:state-changed:showing" and e[3] == 1 and e[2] == NOTIFICATION
+                             and e[1] == message for e in EVENTS))
+    else:
+        wait_for(f"the announcement {message!r} heard from the main window",
+                 lambda: any(e[0] == "object:announcement" and e[2] == FRAME and e[4] == message for e in EVENTS))
+
+
+def expect_status_bar(keys_said):
+    """The main window's keys, read on request as its status bar, which
+    says it is showing (a reader looks for one that is)."""
+    bars = [n for n in walk(main_window()) if n.getRole() == STATUS_BAR]
+    if len(bars) != 1 or bars[0].name != keys_said:
+        fail(f"the main window's status bars read {[n.name for n in bars]}, not {keys_said!r}")
+    state = bars[0].getState()
+    if not (state.contains(pyatspi.STATE_SHOWING) and state.contains(pyatspi.STATE_VISIBLE)):
+        fail("the status bar does not say it is showing")
 
 
 def print_sheet(_):
@@ -93,9 +126,18 @@ def error_box(_):
     field("Pli tricipital").queryEditableText().setTextContents("")
     press(BUTTON, "Calculer", main_window())
     box = window_named(ALERT, "QUOBelin ( Version 1.1 )")
-    texts = [n.name for n in walk(box) if n.getRole() == LABEL]
-    if "'' n'est pas une valeur entière correcte." not in texts:
-        fail(f"the error box reads {texts}")
+    text = "'' n'est pas une valeur entière correcte."
+    labels = [n for n in walk(box) if n.getRole() == LABEL and n.name == text]
+    if not labels:
+        fail(f"the error box reads {[n.name for n in walk(box) if n.getRole() == LABEL]}")
+    # Its text is said with its button, as the label for it and its
+    # description, not a second time as the box's own.
+    ok = get(BUTTON, "OK", box)
+    targets = [r.getTarget(i) for r in labels[0].getRelationSet()
+               if r.getRelationType() == pyatspi.RELATION_LABEL_FOR for i in range(r.getNTargets())]
+    if ok not in targets or ok.description != text:
+        fail(f"the error's text is not said with its button (label for {[t.name for t in targets]}, "
+             f"the button describes {ok.description!r})")
     press(BUTTON, "OK", box)
     no_window(ALERT, "QUOBelin ( Version 1.1 )")
     field("Pli tricipital").queryEditableText().setTextContents("12")
@@ -174,7 +216,12 @@ STEPS = [
     ("identity and skinfolds typed through the editable text",
      set_fields, {"Nom": "BELAMI", "Prénom": "Anna", "Pli tricipital": "12", "Pli scapulaire": "15",
                   "Pli supra iliaque": "9"}),
+    ("the main window's keys read as its status bar", expect_status_bar,
+     "Raccourcis : Ctrl+N Nouveau, Ctrl+Retour ou F9 Calculer, Ctrl+P Imprimer, Ctrl+I A propos, "
+     "Ctrl+Q Quitter, Ctrl+S Enregistrer la fiche en PDF"),
     ("Calculer pressed through its action", lambda _: press(BUTTON, "Calculer", main_window()), None),
+    ("a reader is told the results at once", expect_notice,
+     "Total des plis : 36 mm. Masse grasse : 25,0 %. Graphique : MASSE GRASSE 25 %, MASSE NON GRASSE 75 %."),
     ("the results read back", expect_fields, {"Total des plis": "36", "Masse grasse": "25,0"}),
     ("the chart describes the new shares", expect_chart, "MASSE GRASSE 25 %, MASSE NON GRASSE 75 %"),
     ("a reader heard the new results and the chart change", expect_heard,
@@ -206,7 +253,8 @@ def main():
             argument["links"] = {email: "mailto:" + email, web: web}
     link_step = [step[1] for step in STEPS].index(follow_link)
     STEPS[link_step] = STEPS[link_step][:2] + (web,)
-    listen("object:property-change", "object:state-changed:focused", "focus:", "object:text-changed")
+    listen("object:property-change", "object:state-changed:focused", "focus:", "object:text-changed",
+           "object:state-changed:showing", "object:announcement")
     start()
     for step in STEPS:
         run(*step)

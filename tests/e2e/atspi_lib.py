@@ -22,6 +22,8 @@ FILLER = pyatspi.ROLE_FILLER
 FRAME = pyatspi.ROLE_FRAME
 LABEL = pyatspi.ROLE_LABEL
 LINK = pyatspi.ROLE_LINK
+NOTIFICATION = pyatspi.ROLE_NOTIFICATION
+STATUS_BAR = pyatspi.ROLE_STATUS_BAR
 TEXT = pyatspi.ROLE_TEXT
 
 
@@ -64,7 +66,7 @@ EVENTS = []
 
 def _heard(event):
     try:
-        EVENTS.append((event.type, event.source.name, event.source.getRole()))
+        EVENTS.append((event.type, event.source.name, event.source.getRole(), event.detail1, event.any_data))
     except Exception:
         pass
 
