@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPaintEngine>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResource>
 #include <QShowEvent>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "Dispatch.h"
@@ -35,15 +37,36 @@ QString doubleSizePath(const QString &path)
 
 } // namespace
 
+namespace {
+
+EInvalidGraphic damaged(const QString &path)
+{
+    return EInvalidGraphic(QStringLiteral("Impossible de lire l'image %1 : données altérées").arg(path).toStdString());
+}
+
+// The stored form of path, null when it has none; a damaged one is an
+// error.
+StoredPicture::Packed storedForm(const QString &path)
+{
+    QResource stored(StoredPicture::PathFor(path));
+    if (!stored.isValid() || stored.compressionAlgorithm() != QResource::NoCompression)
+        return {};
+    const StoredPicture::Packed parts = StoredPicture::Parse(stored.data(), stored.size());
+    if (parts.isNull())
+        throw damaged(path);
+    return parts;
+}
+
+} // namespace
+
 QImage ReadPicture(const QString &path)
 {
     // Stored decoded beside it: no decoder to load.
-    QResource stored(StoredPicture::PathFor(path));
-    if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression) {
-        QImage picture = StoredPicture::Read(stored.data(), stored.size());
+    const StoredPicture::Packed stored = storedForm(path);
+    if (!stored.isNull()) {
+        QImage picture = StoredPicture::Unpacked(stored);
         if (picture.isNull())
-            throw EInvalidGraphic(
-                QStringLiteral("Impossible de lire l'image %1 : données altérées").arg(path).toStdString());
+            throw damaged(path);
         return picture;
     }
     QImageReader reader(path);
@@ -53,6 +76,63 @@ QImage ReadPicture(const QString &path)
                                   .arg(path, reader.errorString())
                                   .toStdString());
     return picture;
+}
+
+StoredPicture::Packed StoredForScreen(const QString &path, qreal devicePixelRatio, int &scale)
+{
+    // One look-up where the drawing for the screen is stored, as the first
+    // paint's all are.
+    scale = drawingScale(devicePixelRatio);
+    if (scale == 2) {
+        const StoredPicture::Packed stored = storedForm(doubleSizePath(path));
+        if (!stored.isNull())
+            return stored;
+        if (QFile::exists(doubleSizePath(path)))
+            return {};
+        scale = 1;
+    }
+    return storedForm(path);
+}
+
+bool PaintStored(QPainter &painter, const StoredPicture::Packed &picture, int scale, const QRegion &region)
+{
+    // A widget's painter paints on its window's buffer, which Qt's raster
+    // buffers keep as a QImage, and QPaintEngine::paintDevice names it while
+    // painting. That is Qt's way, not its promise: Qt 6.4.2,
+    // src/gui/painting/qpainter.cpp lines 1705-1707 (QPainter::begin takes
+    // the widget's redirected device) and 1789 (the engine's device), the
+    // window's device from src/widgets/kernel/qwidgetrepaintmanager.cpp
+    // line 895, a QImage in src/plugins/platforms/xcb/qxcbbackingstore.cpp
+    // lines 756-761 and src/plugins/platforms/offscreen/qoffscreencommon.cpp
+    // lines 121-124 (and qtwayland's QWaylandShmBackingStore::paintDevice).
+    // tst_image (storedPictureUnpackedIntoTheWindow, at 100 % and 200 %)
+    // fails when Qt stops doing so. Anything else (a scale that is not
+    // whole, another pixel format, a clip or an opacity set) is painted as
+    // Qt paints a picture.
+    QPaintEngine *engine = painter.paintEngine();
+    if (picture.isNull() || picture.header.format != QImage::Format_RGB32 || !engine
+        || engine->type() != QPaintEngine::Raster || painter.hasClipping() || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    auto *image = dynamic_cast<QImage *>(engine->paintDevice());
+    if (!image
+        || (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied
+            && image->format() != QImage::Format_ARGB32))
+        return false;
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != scale || device.m22() != scale
+        || device.dx() != std::floor(device.dx()) || device.dy() != std::floor(device.dy()))
+        return false;
+    // An RGB32 pixel is 0xffRRGGBB, the same word opaque in the three
+    // formats: the copy is Qt's own for an unscaled opaque picture
+    // (qt_blend_rgb32_on_rgb32), rows of words.
+    const QPoint at(int(device.dx()), int(device.dy()));
+    QRegion covered = QTransform::fromScale(scale, scale).map(region)
+        & QRect(0, 0, int(picture.header.width), int(picture.header.height)) & image->rect().translated(-at);
+    if (!engine->systemClip().isEmpty())
+        covered &= engine->systemClip().translated(-at);
+    StoredPicture::UnpackInto(picture, covered, image->bits(), image->bytesPerLine(), at);
+    return true;
 }
 
 namespace {
@@ -83,9 +163,21 @@ bool decodedWhenShown(const QString &path, qreal devicePixelRatio)
 
 } // namespace
 
+QPixmap PictureFromStored(const StoredPicture::Packed &picture, int scale)
+{
+    QImage unpacked = StoredPicture::Unpacked(picture);
+    if (unpacked.isNull())
+        throw EInvalidGraphic("Impossible de lire une image : mémoire insuffisante");
+    unpacked.setDevicePixelRatio(scale);
+    return QPixmap::fromImage(std::move(unpacked));
+}
+
 QPixmap PictureForScreen(const QString &path, qreal devicePixelRatio)
 {
     int scale = 1;
+    const StoredPicture::Packed stored = StoredForScreen(path, devicePixelRatio, scale);
+    if (!stored.isNull())
+        return PictureFromStored(stored, scale);
     QImage picture = ReadPicture(fileForScreen(path, devicePixelRatio, scale));
     picture.setDevicePixelRatio(scale);
     return QPixmap::fromImage(std::move(picture));
@@ -100,14 +192,18 @@ void TImage::SetPicture(const QString &path)
 {
     path_ = path;
     pathScale_ = drawingScale(devicePixelRatioF());
-    unread_ = decodedWhenShown(path, devicePixelRatioF());
-    picture_ = unread_ ? QPixmap() : PictureForScreen(path, devicePixelRatioF());
+    picture_ = QPixmap();
+    stored_ = StoredForScreen(path, devicePixelRatioF(), storedScale_);
+    unread_ = stored_.isNull() && decodedWhenShown(path, devicePixelRatioF());
+    if (stored_.isNull() && !unread_)
+        picture_ = PictureForScreen(path, devicePixelRatioF());
     Prepare();
 }
 
 void TImage::SetPicture(const QImage &picture)
 {
     picture_ = QPixmap::fromImage(picture);
+    stored_ = {};
     path_.clear();
     unread_ = false;
     Prepare();
@@ -118,6 +214,12 @@ const QPixmap &TImage::picture() const
     if (unread_) {
         unread_ = false;
         picture_ = PictureForScreen(path_, devicePixelRatioF());
+    } else if (picture_.isNull() && !stored_.isNull()) {
+        // Checked when set: only memory can fail here, and it leaves the
+        // element empty.
+        QImage unpacked = StoredPicture::Unpacked(stored_);
+        unpacked.setDevicePixelRatio(storedScale_);
+        picture_ = QPixmap::fromImage(std::move(unpacked));
     }
     return picture_;
 }
@@ -226,9 +328,14 @@ void TImage::paintEvent(QPaintEvent *event)
         SetPicture(path_);
     if (unread_) // painted without being shown, as a grab does
         Dispatch([this] { picture(); });
+    QPainter painter(this);
+    // An opaque stored picture is unpacked straight into the window's
+    // buffer, only where it shows (PaintStored): no picture of its own to
+    // fill first and copy from (at 200 % the background is 4.8 MB).
+    if (!transparent_ && PaintStored(painter, stored_, storedScale_, event->region() & rect()))
+        return;
     if (shown().isNull())
         return;
-    QPainter painter(this);
     // Only a screen between two drawing sizes (150 %) scales the picture.
     if (!qFuzzyCompare(shown_.devicePixelRatio(), devicePixelRatioF())) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

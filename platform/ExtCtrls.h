@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QList>
+#include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +17,7 @@
 #include "Classes.h"
 #include "Click.h"
 #include "Graphics.h"
+#include "StoredPicture.h"
 
 enum TCursor { crDefault, crArrow, crHandPoint };
 
@@ -35,6 +38,22 @@ QImage ReadPicture(const QString &path);
 // which. Only the chosen file is read. A picture that cannot be read is an
 // error. This is the one place that picks a picture for a screen.
 QPixmap PictureForScreen(const QString &path, qreal devicePixelRatio);
+
+// The stored form (StoredPicture.h) of the drawing a screen of that ratio
+// shows for path, as PictureForScreen picks it, and its drawing scale; null
+// when that drawing is not stored. A damaged one is an error.
+StoredPicture::Packed StoredForScreen(const QString &path, qreal devicePixelRatio, int &scale);
+
+// The stored picture unpacked, drawn at `scale`; a picture that cannot be
+// unpacked is an error.
+QPixmap PictureFromStored(const StoredPicture::Packed &picture, int scale);
+
+// Paints an opaque stored picture drawn at `scale`, where `region` (the
+// painter's coordinates) says, straight from its packed pixels into the
+// image the painter paints on, when that is a plain copy of its words (a
+// widget painted into its window's buffer at the picture's scale); false,
+// with nothing painted, otherwise.
+bool PaintStored(QPainter &painter, const StoredPicture::Packed &picture, int scale, const QRegion &region);
 
 class TImage : public QWidget {
     Q_OBJECT
@@ -97,8 +116,11 @@ private:
     const QPixmap &shown();
     QSize pictureSize() const;
 
-    // Empty while unread_: a picture read on first use.
+    // Empty while unread_: a picture read on first use. A stored one is
+    // painted from stored_ and unpacked only when asked for.
     mutable QPixmap picture_;
+    StoredPicture::Packed stored_;
+    int storedScale_ = 1;
     mutable bool unread_ = false;
     // The file the picture came from, empty for one given as an image, and
     // the drawing scale it was read for.

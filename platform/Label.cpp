@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QResource>
 
 #include "AccessibleEvents.h"
 
@@ -148,9 +147,11 @@ void TLabel::SetBounds(int left, int top, int width, int height)
 void TLabel::SetCaptionPicture(const QString &path)
 {
     // None drawn (in the program that draws them): the caption is drawn.
-    captionPicture_ = QResource(StoredPicture::PathFor(path)).isValid() || QFile::exists(path)
-        ? PictureForScreen(path, devicePixelRatioF())
-        : QPixmap();
+    int scale = 1;
+    const StoredPicture::Packed stored = StoredForScreen(path, devicePixelRatioF(), scale);
+    captionPicture_ = !stored.isNull() ? PictureFromStored(stored, scale)
+        : QFile::exists(path)          ? PictureForScreen(path, devicePixelRatioF())
+                                       : QPixmap();
     update();
 }
 

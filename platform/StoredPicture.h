@@ -15,11 +15,13 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QRegion>
 #include <QRgb>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include <sys/mman.h>
 
@@ -175,12 +177,30 @@ inline QImage blank(int width, int height, QImage::Format format, uint32_t bytes
         new Mapping{memory, bytes});
 }
 
-// The picture the stored bytes hold, in memory of its own; a null image
-// when the bytes do not hold a whole picture. The checksum is the build's
-// and the tests' to verify, not start-up's.
-inline QImage Read(const uchar *data, qint64 size, Header *headerOut = nullptr)
+// A stored picture's parts, checked: its header, its colour table and its
+// packed words, whose blocks fill the picture exactly. Points into the
+// stored bytes.
+struct Packed {
+    Header header{};
+    const uchar *table = nullptr;
+    const uchar *words = nullptr;
+    bool isNull() const { return words == nullptr; }
+};
+
+inline uint32_t wordAt(const uchar *bytes, qsizetype i)
 {
-    Header header;
+    uint32_t w;
+    std::memcpy(&w, bytes + i * qsizetype(sizeof w), sizeof w);
+    return w;
+}
+
+// The parts of the stored bytes; null when they do not hold a whole
+// picture. Walks the blocks once (3,693 of them for the background at
+// 200 %), writing nothing.
+inline Packed Parse(const uchar *data, qint64 size)
+{
+    Packed parts;
+    Header &header = parts.header;
     if (!data || size < qint64(sizeof header))
         return {};
     std::memcpy(&header, data, sizeof header);
@@ -189,23 +209,162 @@ inline QImage Read(const uchar *data, qint64 size, Header *headerOut = nullptr)
         || header.format >= QImage::NImageFormats || header.width == 0 || header.height == 0
         || header.width > 0x4000 || header.height > 0x4000
         || qint64(sizeof header) + tableBytes + qint64(header.packedBytes) != size
-        || qint64(header.bytesPerLine) * header.height != header.dataBytes)
+        || qint64(header.bytesPerLine) * header.height != header.dataBytes || header.dataBytes % sizeof(uint32_t) != 0
+        || header.packedBytes % sizeof(uint32_t) != 0)
         return {};
+    const uchar *words = data + sizeof header + tableBytes;
+    const qsizetype count = qsizetype(header.dataBytes / sizeof(uint32_t));
+    const qsizetype packed = qsizetype(header.packedBytes / sizeof(uint32_t));
+    qsizetype in = 0;
+    qsizetype done = 0;
+    while (in < packed) {
+        const uint32_t block = wordAt(words, in++);
+        const qsizetype length = qsizetype(block & ~RunFlag);
+        if (length == 0 || length > count - done)
+            return {};
+        const qsizetype carried = (block & RunFlag) ? 1 : length;
+        if (carried > packed - in)
+            return {};
+        in += carried;
+        done += length;
+    }
+    if (done != count)
+        return {};
+    parts.table = data + sizeof header;
+    parts.words = words;
+    return parts;
+}
+
+// The picture the parts hold, in memory of its own; a null image when
+// memory for it cannot be had.
+inline QImage Unpacked(const Packed &parts)
+{
+    if (parts.isNull())
+        return {};
+    const Header &header = parts.header;
     QImage image = blank(int(header.width), int(header.height), QImage::Format(header.format), header.dataBytes);
     if (image.isNull() || image.bytesPerLine() != qsizetype(header.bytesPerLine)
-        || image.sizeInBytes() != qsizetype(header.dataBytes) || image.sizeInBytes() % qsizetype(sizeof(uint32_t)) != 0)
+        || image.sizeInBytes() != qsizetype(header.dataBytes))
         return {};
-    if (!Unpack(data + sizeof header + tableBytes, qsizetype(header.packedBytes), reinterpret_cast<uint32_t *>(image.bits()),
+    if (!Unpack(parts.words, qsizetype(header.packedBytes), reinterpret_cast<uint32_t *>(image.bits()),
                 image.sizeInBytes() / qsizetype(sizeof(uint32_t))))
         return {};
     if (header.colours > 0) {
         QList<QRgb> table(qsizetype(header.colours));
-        std::memcpy(table.data(), data + sizeof header, size_t(tableBytes));
+        std::memcpy(table.data(), parts.table, size_t(header.colours) * sizeof(QRgb));
         image.setColorTable(table);
     }
-    if (headerOut)
-        *headerOut = header;
     return image;
+}
+
+// The picture the stored bytes hold, in memory of its own; a null image
+// when the bytes do not hold a whole picture. The checksum is the build's
+// and the tests' to verify, not start-up's.
+inline QImage Read(const uchar *data, qint64 size, Header *headerOut = nullptr)
+{
+    const Packed parts = Parse(data, size);
+    QImage image = Unpacked(parts);
+    if (headerOut && !image.isNull())
+        *headerOut = parts.header;
+    return image;
+}
+
+// Unpacks, of a picture of 32-bit pixels with no padding at the ends of
+// its rows, only what `region` covers (in the picture's pixels, within
+// it) into the 32-bit rows at `target` (`bytesPerLine` apart), the
+// picture's top-left corner at `at`; the region moved by `at` must lie
+// within the target. Nothing else of the target is written.
+inline void UnpackInto(const Packed &parts, const QRegion &region, uchar *target, qsizetype bytesPerLine, QPoint at)
+{
+    const Header &header = parts.header;
+    if (parts.isNull() || region.isEmpty() || header.colours != 0
+        || qsizetype(header.bytesPerLine) != qsizetype(header.width) * qsizetype(sizeof(uint32_t)))
+        return;
+    // The region's rectangles come in bands of rows, left to right.
+    struct Span {
+        qsizetype left, right; // right excluded
+    };
+    struct Band {
+        qsizetype top, bottom; // rows, bottom included
+        const Span *first, *last;
+    };
+    const qsizetype rects = region.rectCount();
+    std::unique_ptr<Span[]> spans(new Span[size_t(rects)]);
+    std::unique_ptr<Band[]> bands(new Band[size_t(rects)]);
+    Band *added = bands.get();
+    Span *span = spans.get();
+    for (const QRect &rect : region) {
+        if (added == bands.get() || added[-1].top != rect.top())
+            *added++ = Band{rect.top(), rect.bottom(), span, span};
+        *span++ = Span{rect.left(), rect.right() + 1};
+        added[-1].last = span;
+    }
+    const Band *band = bands.get();
+    const Band *const bandsEnd = added;
+    const qsizetype width = qsizetype(header.width);
+    const qsizetype packed = qsizetype(header.packedBytes / sizeof(uint32_t));
+    const uchar *const words = parts.words;
+    // The place of the block's next pixel: row y, column x.
+    qsizetype y = 0;
+    qsizetype x = 0;
+    qsizetype in = 0;
+    while (in < packed) {
+        const uint32_t block = wordAt(words, in++);
+        qsizetype left = qsizetype(block & ~RunFlag);
+        const bool run = block & RunFlag;
+        const uint32_t value = run ? wordAt(words, in) : 0;
+        const uchar *literal = words + in * qsizetype(sizeof(uint32_t));
+        in += run ? 1 : left;
+        // Rows above the band: skipped whole.
+        if (y < band->top) {
+            const qsizetype skip = std::min(left, band->top * width - (y * width + x));
+            const qsizetype to = y * width + x + skip;
+            y = to / width;
+            x = to - y * width;
+            left -= skip;
+            literal += skip * qsizetype(sizeof(uint32_t));
+        }
+        while (left > 0) {
+            const qsizetype n = std::min(left, width - x);
+            auto *line = reinterpret_cast<uint32_t *>(target + (at.y() + y) * bytesPerLine) + at.x();
+            for (const Span *s = band->first; s != band->last; ++s) {
+                const qsizetype from = std::max(x, s->left);
+                const qsizetype to = std::min(x + n, s->right);
+                if (from >= to)
+                    continue;
+                uint32_t *out = line + from;
+                const qsizetype count = to - from;
+                if (run) {
+                    std::fill_n(out, count, value);
+                } else if (count < 16) {
+                    const uchar *source = literal + (from - x) * qsizetype(sizeof(uint32_t));
+                    for (qsizetype i = 0; i < count; ++i)
+                        std::memcpy(out + i, source + i * qsizetype(sizeof(uint32_t)), sizeof(uint32_t));
+                } else {
+                    std::memcpy(out, literal + (from - x) * qsizetype(sizeof(uint32_t)), size_t(count) * sizeof(uint32_t));
+                }
+            }
+            x += n;
+            left -= n;
+            literal += n * qsizetype(sizeof(uint32_t));
+            if (x == width) {
+                x = 0;
+                ++y;
+                while (band != bandsEnd && band->bottom < y)
+                    ++band;
+                if (band == bandsEnd)
+                    return;
+                if (y < band->top && left > 0) {
+                    const qsizetype skip = std::min(left, (band->top - y) * width);
+                    const qsizetype to = y * width + skip;
+                    y = to / width;
+                    x = to - y * width;
+                    left -= skip;
+                    literal += skip * qsizetype(sizeof(uint32_t));
+                }
+            }
+        }
+    }
 }
 
 } // namespace StoredPicture

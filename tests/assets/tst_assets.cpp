@@ -37,6 +37,8 @@ private slots:
     void packing();
     void damagedPacking_data();
     void damagedPacking();
+    void unpackedInto_data();
+    void unpackedInto();
 
 private:
     static QImage load(const char *path);
@@ -356,6 +358,105 @@ void TestAssets::damagedPacking()
     Words out(5, 0xdeadbeef);
     QVERIFY(!StoredPicture::Unpack(reinterpret_cast<const uchar *>(packed.constData()), packed.size(), out.data(), 4));
     QCOMPARE(out.back(), 0xdeadbeefu);
+
+    // Behind the header of a 4 x 1 picture, the stored form is refused
+    // whole before anything is painted from it.
+    QImage picture(4, 1, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray stored = StoredPicture::Store(picture);
+    StoredPicture::Header header;
+    std::memcpy(&header, stored.constData(), sizeof header);
+    header.packedBytes = uint32_t(packed.size());
+    stored = QByteArray(reinterpret_cast<const char *>(&header), sizeof header) + packed;
+    QVERIFY(StoredPicture::Parse(reinterpret_cast<const uchar *>(stored.constData()), stored.size()).isNull());
+}
+
+namespace {
+
+// A 9 x 6 picture whose runs cross the ends of its rows, between literals.
+QImage crossingRuns()
+{
+    QImage picture(9, 6, QImage::Format_RGB32);
+    picture.fill(QColor(10, 20, 30));
+    for (int x = 0; x < 9; ++x) {
+        picture.setPixel(x, 0, qRgb(x * 20, 0, 0));
+        picture.setPixel(x, 4, qRgb(0, x * 20, 0));
+    }
+    picture.setPixel(8, 2, qRgb(200, 200, 0));
+    picture.setPixel(0, 3, qRgb(0, 200, 200));
+    return picture;
+}
+
+// A 9 x 6 picture whose four middle rows are one run.
+QImage flatMiddle()
+{
+    QImage picture(9, 6, QImage::Format_RGB32);
+    picture.fill(QColor(70, 80, 90));
+    for (int x = 0; x < 9; ++x) {
+        picture.setPixel(x, 0, qRgb(x * 20, 0, 0));
+        picture.setPixel(x, 5, qRgb(0, 0, x * 20));
+    }
+    return picture;
+}
+
+QRegion withHoles(QRect rect, const QList<QRect> &holes)
+{
+    QRegion region(rect);
+    for (const QRect &hole : holes)
+        region -= hole;
+    return region;
+}
+
+} // namespace
+
+// Unpacked into a larger image at a place, the stored pixels land where the
+// region says and nowhere else, as copying the picture would put them.
+void TestAssets::unpackedInto_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QRegion>("region");
+    QTest::addColumn<QPoint>("at");
+    const QImage background = load(Pictures::Background);
+    const QImage twice = load(qPrintable(doubleSize(QString::fromLatin1(Pictures::Background))));
+    QList<QRect> fields;
+    for (int field = 0; field < 10; ++field)
+        fields << QRect(152, 150 + 25 * field, 105, 21);
+    fields << QRect(270, 150, 340, 260);
+    QTest::newRow("background, whole") << background << QRegion(background.rect()) << QPoint(0, 0);
+    QTest::newRow("background, round the fields and the chart, elsewhere")
+        << background << withHoles(background.rect(), fields) << QPoint(5, 3);
+    QTest::newRow("background at 200 %, two bands") << twice
+        << (QRegion(0, 300, 1266, 2) + QRegion(400, 700, 9, 100)) << QPoint(2, 0);
+    QTest::newRow("runs across rows, whole") << crossingRuns() << QRegion(0, 0, 9, 6) << QPoint(1, 2);
+    QTest::newRow("runs across rows, a hole") << crossingRuns() << withHoles({0, 0, 9, 6}, {{2, 1, 4, 3}})
+                                              << QPoint(3, 1);
+    QTest::newRow("runs across rows, the last row and a column") << crossingRuns()
+        << (QRegion(0, 5, 9, 1) + QRegion(8, 0, 1, 6)) << QPoint(0, 0);
+    QTest::newRow("one run over rows left out") << flatMiddle()
+        << (QRegion(2, 1, 3, 1) + QRegion(0, 3, 4, 1) + QRegion(1, 5, 8, 1)) << QPoint(2, 1);
+}
+
+void TestAssets::unpackedInto()
+{
+    QFETCH(QImage, picture);
+    QFETCH(QRegion, region);
+    QFETCH(QPoint, at);
+    QVERIFY(!picture.isNull());
+    const QByteArray stored = StoredPicture::Store(picture);
+    const StoredPicture::Packed parts =
+        StoredPicture::Parse(reinterpret_cast<const uchar *>(stored.constData()), stored.size());
+    QVERIFY(!parts.isNull());
+
+    const QSize size = picture.size() + QSize(at.x() + 4, at.y() + 3);
+    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    target.fill(0xdeadbeef);
+    QImage expected = target.copy();
+    for (const QRect &rect : region)
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            std::memcpy(expected.scanLine(y + at.y()) + 4 * (rect.left() + at.x()),
+                        picture.constScanLine(y) + 4 * rect.left(), size_t(4 * rect.width()));
+    StoredPicture::UnpackInto(parts, region, target.bits(), target.bytesPerLine(), at);
+    QCOMPARE(target, expected);
 }
 
 QTEST_MAIN(TestAssets)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "QueuedCalls.h"
+#include "StoredPicture.h"
 #include "StdCtrls.h"
 #include "Surface.h"
 #include "TryWait.h"
@@ -53,6 +55,7 @@ class TestImage : public QObject {
 private slots:
     // First: once Qt's pool threads exist they stay for half a minute.
     void uncoveredShapeCopiedWithoutPoolThreads();
+    void storedPictureUnpackedIntoTheWindow();
     void keyColourSeeThrough_data();
     void keyColourSeeThrough();
     void opaqueAtItsOwnSize();
@@ -129,6 +132,82 @@ void TestImage::uncoveredShapeCopiedWithoutPoolThreads()
         painter.drawImage(0, 0, picture);
     }
     QVERIFY2(pooledThreads() > 0, "Qt no longer fills a picture clipped to many rectangles on its thread pool");
+}
+
+namespace {
+
+// Paints a stored picture with PaintStored alone, and says whether it could.
+struct StoredPainter : QWidget {
+    StoredPicture::Packed parts;
+    int scale = 1;
+    int paints = 0;
+    bool unpacked = false;
+    explicit StoredPainter(QWidget *parent) : QWidget(parent) {}
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        unpacked = PaintStored(painter, parts, scale, event->region());
+        ++paints;
+    }
+};
+
+} // namespace
+
+// Shown in a window at the screen's scale (100 %, and 200 % in
+// tst_image_scale2), a stored opaque picture is unpacked straight into the
+// window's buffer, where the opaque element over it leaves it uncovered.
+// That the widget's painter paints on the window's buffer as an image is
+// Qt's way, not its promise (ExtCtrls.cpp, PaintStored): the test says so
+// when it goes.
+void TestImage::storedPictureUnpackedIntoTheWindow()
+{
+    const int scale = int(qApp->devicePixelRatio());
+    QImage picture(160 * scale, 100 * scale, QImage::Format_RGB32);
+    picture.fill(QColor(60, 30, 10));
+    for (int y = 0; y < picture.height(); y += 3)
+        for (int x = y % 50; x < picture.width(); x += 2)
+            picture.setPixelColor(x, y, QColor(x % 256, y % 256, 90));
+    const QByteArray stored = StoredPicture::Store(picture);
+
+    Surface window(Ground, {200, 140});
+    auto *element = new StoredPainter(&window);
+    element->parts = StoredPicture::Parse(reinterpret_cast<const uchar *>(stored.constData()), stored.size());
+    element->scale = scale;
+    element->setGeometry(20, 20, 160, 100);
+    auto *cover = new QWidget(element);
+    cover->setAutoFillBackground(true);
+    QPalette red = cover->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    cover->setPalette(red);
+    cover->setGeometry(20, 10, 30, 20);
+    QVERIFY(!element->parts.isNull());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TRY_VERIFY(element->paints > 0);
+    QVERIFY2(element->unpacked, "the element's painter no longer paints on its window's buffer as an image: "
+                                "a stored picture is unpacked into memory of its own, then copied");
+
+    QImage expected(window.size() * scale, QImage::Format_RGB32);
+    expected.fill(Ground);
+    {
+        QPainter painter(&expected);
+        painter.drawImage(20 * scale, 20 * scale, picture);
+        painter.fillRect(40 * scale, 30 * scale, 30 * scale, 20 * scale, Qt::red);
+    }
+    const auto *buffer = dynamic_cast<const QImage *>(window.backingStore()->paintDevice());
+    QVERIFY(buffer);
+    QImage seen = buffer->convertToFormat(QImage::Format_RGB32);
+    seen.setDevicePixelRatio(1);
+    QCOMPARE(seen.size(), expected.size());
+    QCOMPARE(seen, expected);
+
+    // Grabbed, it is painted into the pixmap's own image, at its place there.
+    element->paints = 0;
+    QImage grabbed = element->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    grabbed.setDevicePixelRatio(1);
+    QCOMPARE(element->paints, 1);
+    QVERIFY(element->unpacked);
+    QCOMPARE(grabbed, expected.copy(20 * scale, 20 * scale, 160 * scale, 100 * scale));
 }
 
 void TestImage::keyColourSeeThrough_data()
