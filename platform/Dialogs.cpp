@@ -87,6 +87,7 @@ public:
 
     void setVisible(bool visible) override
     {
+        frame_.SetVisible(visible);
         if (visible)
             GiveOwner(*this);
         QFileDialog::setVisible(visible);
@@ -98,6 +99,21 @@ protected:
         QFileDialog::showEvent(event);
         CentreOnScreen(this);
     }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFileDialog::resizeEvent(event);
+        frame_.Resized();
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFileDialog::paintEvent(event);
+        frame_.Painted();
+    }
+
+private:
+    // Qt's own dialog frames itself where the desktop frames nothing; the
+    // desktop's dialog, where Qt uses one, draws its own frame.
+    TOwnFrame frame_{*this};
 };
 
 } // namespace

@@ -160,40 +160,56 @@ private:
 
 } // namespace
 
-void TMessageBox::frameItselfIfNeeded()
+TOwnFrame::TOwnFrame(QWidget &box) : box_(box)
 {
     if (DesktopFramesWindows())
         return;
-    titleBar_ = new BoxTitleBar(this);
-    const int titleHeight = fontMetrics().height() + TitlePadding;
-    setContentsMargins(BoxBorder, BoxBorder + titleHeight, BoxBorder, BoxBorder);
+    titleBar_ = new BoxTitleBar(&box);
+    const int titleHeight = box.fontMetrics().height() + TitlePadding;
+    box.setContentsMargins(BoxBorder, BoxBorder + titleHeight, BoxBorder, BoxBorder);
+}
+
+void TOwnFrame::SetVisible(bool visible)
+{
+    // Set as the box is shown, before its window is given an owner:
+    // setting the modality gives a message box the flags of a plain dialog
+    // again, and new flags may make its window anew.
+    if (visible && titleBar_ && !box_.windowFlags().testFlag(Qt::FramelessWindowHint))
+        box_.setWindowFlag(Qt::FramelessWindowHint);
+}
+
+void TOwnFrame::Resized()
+{
+    if (titleBar_)
+        titleBar_->setGeometry(BoxBorder, BoxBorder, box_.width() - 2 * BoxBorder,
+                               box_.contentsMargins().top() - BoxBorder);
+}
+
+void TOwnFrame::Painted()
+{
+    if (!titleBar_)
+        return;
+    QPainter painter(&box_);
+    painter.setPen(box_.palette().dark().color());
+    painter.drawRect(box_.rect().adjusted(0, 0, -1, -1));
 }
 
 void TMessageBox::setVisible(bool visible)
 {
-    // Qt's own frame would offer to minimise and maximise a question. Set
-    // here, as the box is shown: setting the modality gives a message box
-    // the flags of a plain dialog again.
-    if (visible && titleBar_ && !windowFlags().testFlag(Qt::FramelessWindowHint))
-        setWindowFlag(Qt::FramelessWindowHint);
+    frame_.SetVisible(visible);
     QMessageBox::setVisible(visible);
 }
 
 void TMessageBox::resizeEvent(QResizeEvent *event)
 {
     QMessageBox::resizeEvent(event);
-    if (titleBar_)
-        titleBar_->setGeometry(BoxBorder, BoxBorder, width() - 2 * BoxBorder, contentsMargins().top() - BoxBorder);
+    frame_.Resized();
 }
 
 void TMessageBox::paintEvent(QPaintEvent *event)
 {
     QMessageBox::paintEvent(event);
-    if (!titleBar_)
-        return;
-    QPainter painter(this);
-    painter.setPen(palette().dark().color());
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    frame_.Painted();
 }
 
 int ExecModal(QDialog &box)

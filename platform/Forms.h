@@ -55,17 +55,34 @@ QWidget *BoxOwner(const QWidget *box);
 // takes effect when the window is next shown.
 void GiveOwner(QWidget &box);
 
+// A dialog's own frame where the desktop frames no window
+// (DesktopFramesWindows), in place of Qt's, which would offer to minimise
+// and maximise a box: the dialog's title and a close button, which answers
+// as Escape does, a line around it, and a press on the title moves the
+// box. Elsewhere it does nothing. The dialog hands it its setVisible (before
+// its own) and its resize and paint events (after its own).
+class TOwnFrame {
+public:
+    explicit TOwnFrame(QWidget &box);
+
+    void SetVisible(bool visible);
+    void Resized();
+    void Painted();
+
+private:
+    QWidget &box_;
+    QWidget *titleBar_ = nullptr;
+};
+
 // A message box that belongs to the window it is shown over (GiveOwner),
 // yet placed as Qt places a box of no window: in the middle of the screen
-// unless the program moves it. Where the desktop frames no window
-// (DesktopFramesWindows), it draws a dialog's own frame: its title and a
-// close button, which answers as Escape does; no minimise or maximise.
+// unless the program moves it. Where the desktop frames no window, it frames
+// itself (TOwnFrame).
 class TMessageBox : public QMessageBox {
 public:
     template <class... Arguments>
     explicit TMessageBox(Arguments &&...arguments) : QMessageBox(std::forward<Arguments>(arguments)...)
     {
-        frameItselfIfNeeded();
     }
 
     void setVisible(bool visible) override;
@@ -76,9 +93,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void frameItselfIfNeeded();
-
-    QWidget *titleBar_ = nullptr;
+    TOwnFrame frame_{*this};
 };
 
 // Runs a box modally and returns its result. The window that was active

@@ -5,7 +5,8 @@
 # on X11 inside their rounded outlines and let the desktop (or the window
 # beneath) show outside them; the quit question framed by the compositor
 # (sway) or by itself (weston: its title and a close button, none of Qt's
-# minimise and maximise buttons). Under sway, whose IPC can ask a window to
+# minimise and maximise buttons), and so is Qt's own save dialog under
+# weston, whose close button closes it. Under sway, whose IPC can ask a window to
 # close, the close request for the main window with the About box up must
 # end the program with 0, and both windows carry the desktop entry's app id.
 # Usage: wayland.sh weston|sway
@@ -143,7 +144,10 @@ e2e_wait_until "the $COMPOSITOR desktop with the pointer away" desktop_shown
 # Wayland plugin keeps until exit need (tests/lsan.supp).
 [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 # The requests the program makes of the compositor go to its log too.
-WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 &
+# Its home is the test's: Qt's save dialog keeps its settings there.
+mkdir -p "$E2E_TMP/home/Documents"
+HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config" \
+    WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 &
 E2E_APP_PID=$!
 
 # Waits until a screenshot shows the window as it must be; prints where.
@@ -177,15 +181,19 @@ cp "$E2E_TMP/screen.png" "$E2E_TMP/main-shown.png"
 # Qt's own bar would have.
 # libwayland writes an object as xdg_toplevel@25 in its debug log on Debian 12
 # (1.21), as xdg_toplevel#25 on Debian 13 (1.23).
-question_geometry() { # prints "x y width height" of the last "Confirmation" window
+window_toplevel() { # title: prints the last toplevel of that title
+    sed -n "s/.*-> \(xdg_toplevel[@#][0-9]*\)\.set_title(\"$1\").*/\1/p" "$E2E_TMP/app.log" | tail -1
+}
+window_geometry() { # title: prints "x y width height" of the last window of that title
     local toplevel surface
-    toplevel="$(sed -n 's/.*-> \(xdg_toplevel[@#][0-9]*\)\.set_title("Confirmation").*/\1/p' "$E2E_TMP/app.log" | tail -1)"
+    toplevel="$(window_toplevel "$1")"
     [ -n "$toplevel" ] || return 0
     surface="$(sed -n "s/.*-> \(xdg_surface[@#][0-9]*\)\.get_toplevel(new id $toplevel).*/\1/p" "$E2E_TMP/app.log" | tail -1)"
     [ -n "$surface" ] || return 0
     sed -n "s/.*-> $surface\.set_window_geometry(\([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)).*/\1 \2 \3 \4/p" \
         "$E2E_TMP/app.log" | tail -1
 }
+question_geometry() { window_geometry Confirmation; }
 question_placed() { e2e_app_alive && [ -n "$(question_geometry)" ]; }
 xdotool mousemove $((MX + 300)) $((MY + 440)) sleep 0.2 click 3 sleep 0.2
 e2e_wait_until "the quit question" question_placed
@@ -215,10 +223,44 @@ fi
 question_closed() {
     e2e_app_alive && grep -q "$(question_surface_toplevel).destroy()" "$E2E_TMP/app.log"
 }
-question_surface_toplevel() { sed -n 's/.*-> \(xdg_toplevel[@#][0-9]*\)\.set_title("Confirmation").*/\1/p' "$E2E_TMP/app.log" | tail -1; }
+question_surface_toplevel() { window_toplevel Confirmation; }
 xdotool key Escape
 e2e_wait_until "the quit question answered with Escape" question_closed
 park_pointer
+
+# Qt's own save dialog: weston frames it no more than the box, and it
+# frames itself as the box does, its title and a close button, which closes
+# it with nothing saved. Where weston put it: what differs from the screen
+# before it came, the size it gave weston.
+if [ "$COMPOSITOR" = weston ]; then
+    DIALOG="Enregistrer la fiche en PDF"
+    main_alone() {
+        e2e_screenshot "$E2E_TMP/before.png" 2>/dev/null &&
+            [ "$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/main-shown.png" null: 2>&1)" = 0 ]
+    }
+    e2e_wait_until "the main window alone again" main_alone
+    xdotool key ctrl+s
+    dialog_placed() { e2e_app_alive && [ -n "$(window_geometry "$DIALOG")" ]; }
+    e2e_wait_until "the save dialog" dialog_placed
+    read -r _ _ DW DH < <(window_geometry "$DIALOG")
+    dialog_shown() {
+        e2e_screenshot "$E2E_TMP/screen.png" 2>/dev/null || return 1
+        read -r BW BH BX BY < <(convert "$E2E_TMP/before.png" "$E2E_TMP/screen.png" -compose difference \
+            -composite -threshold 0 -trim -format '%w %h %[fx:page.x] %[fx:page.y]' info:)
+        [ "$BW $BH" = "$DW $DH" ]
+    }
+    e2e_wait_until "the save dialog shown whole (${DW}x${DH})" dialog_shown
+    colours="$(convert "$E2E_TMP/screen.png" -crop "64x16+$((BX + DW - 98))+$((BY + 4))" +repage \
+        -unique-colors -format '%w' info:)"
+    check "weston: no minimise or maximise button beside the save dialog's close button ($colours colours there)" \
+        test "$colours" = 1
+    xdotool mousemove $((BX + DW - 14)) $((BY + 14)) sleep 0.2 click 1 sleep 0.2
+    park_pointer
+    dialog_gone() { e2e_app_alive && grep -q "$(window_toplevel "$DIALOG").destroy()" "$E2E_TMP/app.log"; }
+    e2e_wait_until "the save dialog closed by its close button" dialog_gone
+    check "nothing saved" test -z "$(ls -A "$E2E_TMP/home/Documents")"
+    e2e_wait_until "the main window alone again after the dialog" main_alone
+fi
 
 # A right click just outside the rounded corner goes to the desktop: taken
 # by the window it would raise the quit question, which would block the
