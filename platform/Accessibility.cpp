@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QTextDocument>
+#include <QValidator>
 
 #include "Announcer.h"
 #include "Dispatch.h"
@@ -308,38 +309,61 @@ QString wholeRun(int offset, int length, int *start, int *end)
     return {};
 }
 
-// An edit field. A client reads its whole text as one run of attributes,
-// finds each character where it is drawn (a reader's line-by-line review
-// reads the field by its place), moves the caret and selects in it as the
-// keyboard can; it writes into the field as pasting does, through the
-// field's own rules (capitals, mask, length), and never into a field only
-// the program writes.
+// Writes a text into a line edit as pasting it whole would: through the
+// layer's field rules (capitals, mask, length), or for one of Qt's own
+// line edits (the save dialog's file name) through its validator.
+void writeInto(QLineEdit *edit, const QString &text)
+{
+    if (auto *field = qobject_cast<TCustomEdit *>(edit)) {
+        field->SetText(text);
+        return;
+    }
+    QString checked = text;
+    int position = 0;
+    if (edit->validator() && edit->validator()->validate(checked, position) != QValidator::Acceptable)
+        return;
+    edit->setText(checked);
+}
+
+// An edit field, the layer's or one of Qt's own (the save dialog's file
+// name). A client reads its whole text as one run of attributes (Qt 6.4's
+// own line edit gives each character an empty run, qtbase v6.4.2
+// src/widgets/accessible/simplewidgets.cpp line 739, and Orca 43 then reads
+// it one character short: "VELMONDE 02-01-2027.pd"), finds each character
+// where it is drawn (a reader's line-by-line review reads the field by its
+// place), moves the caret and selects in it as the keyboard can; it writes
+// into the field as pasting does, and never into a read-only one.
 class FieldAccessible : public ElementAccessible,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface {
 public:
-    explicit FieldAccessible(TCustomEdit *edit) : ElementAccessible(edit, QAccessible::EditableText) {}
+    explicit FieldAccessible(QLineEdit *edit) : ElementAccessible(edit, QAccessible::EditableText) {}
 
-    TCustomEdit *edit() const { return static_cast<TCustomEdit *>(widget()); }
+    QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
+    bool layers() const { return qobject_cast<const TCustomEdit *>(edit()); }
 
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value)
             return edit()->text();
-        return ElementAccessible::text(kind);
+        const QString text = ElementAccessible::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty() && !layers())
+            return edit()->placeholderText();
+        return text;
     }
     void setText(QAccessible::Text kind, const QString &text) override
     {
         if (kind == QAccessible::Value && !edit()->isReadOnly())
-            changeField(edit(), [edit = edit(), text] { edit->SetText(text); });
+            changeField(edit(), [edit = edit(), text] { writeInto(edit, text); });
     }
 
-    // Its name says its caption and its unit: a reader that finds a label
-    // reads that label instead of the name, so none is given.
+    // A field of the layer: its name says its caption and its unit, and a
+    // reader that finds a label reads that label instead of the name, so
+    // none is given. Qt's own is named by its label.
     QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
     relations(QAccessible::Relation match) const override
     {
-        return ElementAccessible::relations(match & ~QAccessible::Label);
+        return ElementAccessible::relations(layers() ? match & ~QAccessible::Label : match);
     }
 
     QAccessible::State state() const override
@@ -377,7 +401,7 @@ public:
     void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
     QString text(int start, int end) const override { return piece(edit()->text(), start, end); }
     int characterCount() const override { return int(edit()->text().size()); }
-    QRect characterRect(int offset) const override { return edit()->CharacterRect(offset); }
+    QRect characterRect(int offset) const override { return CharacterRectOf(edit(), offset); }
     int offsetAtPoint(const QPoint &point) const override
     {
         const QPoint local = edit()->mapFromGlobal(point);
@@ -402,7 +426,7 @@ public:
             QString now = edit->text();
             const int from = qBound(0, start, int(now.size()));
             const int to = qBound(from, end, int(now.size()));
-            edit->SetText(now.replace(from, to - from, text));
+            writeInto(edit, now.replace(from, to - from, text));
         });
     }
 };
@@ -584,6 +608,9 @@ QAccessibleInterface *layerInterface(const QString &key, QObject *object)
         return new FormAccessible(widget);
     if (key == QLatin1String("TCustomEdit"))
         return new FieldAccessible(static_cast<TCustomEdit *>(widget));
+    // Qt's own line edit, but a spin box's, which the box reads.
+    if (key == QLatin1String("QLineEdit") && widget->objectName() != QLatin1String("qt_spinbox_lineedit"))
+        return new FieldAccessible(static_cast<QLineEdit *>(widget));
     if (key == QLatin1String("TComboBox"))
         return new ComboAccessible(static_cast<TComboBox *>(widget));
     if (key == QLatin1String("TAnnouncer"))

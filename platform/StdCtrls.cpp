@@ -140,19 +140,24 @@ void TCustomEdit::SetCursorArrow()
 
 QRect TCustomEdit::CharacterRect(int offset) const
 {
-    const QString shown = text();
+    return CharacterRectOf(this, offset);
+}
+
+QRect CharacterRectOf(const QLineEdit *edit, int offset)
+{
+    const QString shown = edit->text();
     if (offset < 0 || offset >= shown.size())
         return {};
     // The caret's box is centred on the caret, which stands before the
     // character at its position: the line's scroll and alignment are in it.
-    const QFontMetrics metrics(font());
-    const QRect caret = cursorRect();
+    const QFontMetrics metrics(edit->font());
+    const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const int caretX = caret.center().x();
     const int x = caretX + metrics.horizontalAdvance(shown.left(offset))
-                  - metrics.horizontalAdvance(shown.left(cursorPosition()));
+                  - metrics.horizontalAdvance(shown.left(edit->cursorPosition()));
     const int top = caret.center().y() - metrics.height() / 2;
     const QRect local(x, top, metrics.horizontalAdvance(shown.at(offset)), metrics.height());
-    return QRect(mapToGlobal(local.topLeft()), local.size());
+    return QRect(edit->mapToGlobal(local.topLeft()), local.size());
 }
 
 void TCustomEdit::SetDragMode(TDragMode mode)

@@ -21,6 +21,10 @@ inline constexpr int NoLengthLimit = 32767;
 
 // What every edit field has: text, length limit, read-only state, colour,
 // frame, pointer and drag mode. The field accepts no drops.
+// Where the character of a line edit at the offset is drawn, in screen
+// coordinates; empty past the last character.
+QRect CharacterRectOf(const QLineEdit *edit, int offset);
+
 class TCustomEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -322,7 +322,7 @@ lpadmin -d "$QUEUE"
 # The save dialog proposes the sheet's file name: read whole, suffix and
 # all, as it is shown selected.
 step ctrl+s
-expect_heard "the save dialog's name read whole" "VELMONDE $(date +%d-%m-%Y).pdf"
+expect_whole "the save dialog's name read whole" "Nom de fichier" "VELMONDE $(date +%d-%m-%Y).pdf"
 step_held Escape "the save dialog closed, the focus said where it is" "Masse grasse, en pour cent"
 
 # "Nouveau" changes the sex: it is said.

@@ -5,7 +5,10 @@
 
 #include <QAccessible>
 #include <QDialog>
+#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QTimer>
 
@@ -84,6 +87,7 @@ private slots:
     void keysInTheStatusLine();
     void helpLeavesTheDescriptionOnReturn();
     void boxTextSaidWithItsButtons();
+    void qtLineEditReadWhole();
 
 private:
     QStringList errors_;
@@ -534,6 +538,46 @@ void TestAccessibility::boxTextSaidWithItsButtons()
     // The icon has no relation.
     for (QLabel *label : untied)
         QVERIFY(of(label)->relations().isEmpty());
+}
+
+// Qt's own line edit (the save dialog's file name) reads as the layer's
+// fields do: its whole text as one run (a reader cuts a text at a run that
+// ends where it starts), named by its label, written through its validator.
+void TestAccessibility::qtLineEditReadWhole()
+{
+    QWidget dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(QStringLiteral("Nom de fichier :"));
+    auto *name = new QLineEdit(QStringLiteral("VELMONDE 02-01-2027.pdf"));
+    label->setBuddy(name);
+    layout->addWidget(label);
+    layout->addWidget(name);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QAccessibleInterface *reads = of(name);
+    QCOMPARE(reads->role(), QAccessible::EditableText);
+    QCOMPARE(reads->text(QAccessible::Name), QStringLiteral("Nom de fichier :"));
+    QAccessibleTextInterface *text = reads->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("VELMONDE 02-01-2027.pdf"));
+    for (int offset : {0, 12, 22}) {
+        int start = -2;
+        int end = -2;
+        text->attributes(offset, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, 23);
+    }
+    QVERIFY(text->characterRect(0).isValid());
+    QVERIFY(!text->characterRect(23).isValid());
+
+    reads->setText(QAccessible::Value, QStringLiteral("BELAMI.pdf"));
+    QCOMPARE(name->text(), QStringLiteral("BELAMI.pdf"));
+    name->setValidator(new QIntValidator(0, 99, name));
+    reads->setText(QAccessible::Value, QStringLiteral("VELMONDE.pdf"));
+    QCOMPARE(name->text(), QStringLiteral("BELAMI.pdf"));
+    name->setReadOnly(true);
+    QVERIFY(!reads->editableTextInterface());
 }
 
 int main(int argc, char **argv)
