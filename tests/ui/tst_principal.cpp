@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QDialog>
 #include <QMenu>
+#include <QResource>
 
 #include <memory>
 
@@ -52,6 +53,7 @@ private slots:
     void fieldFaces();
     void titleInsideItsBox_data();
     void titleInsideItsBox();
+    void drawnLabelsFoundByName();
 
 private:
     void markForRecompute();
@@ -483,6 +485,38 @@ void TestPrincipal::titleInsideItsBox()
     QVERIFY2(lowestInk >= 0, "nothing drawn");
     QVERIFY2(lowestInk < designed.height(),
              qPrintable(QStringLiteral("ink down to row %1 in a box %2 high").arg(lowestInk).arg(designed.height())));
+}
+
+// Each fixed label shows the picture the build drew of it, found by its
+// name, which looks as its caption drawn over the window does: a label
+// inserted before them in painting order takes no other's picture.
+void TestPrincipal::drawnLabelsFoundByName()
+{
+    auto *inserted = new TLabel(Form1);
+    const auto removed = qScopeGuard([inserted] {
+        delete inserted;
+        Form1->ShowDrawnLabels();
+    });
+    inserted->setObjectName(QStringLiteral("LabelInserted"));
+    inserted->SetBounds(30, 440, 40, 20);
+    inserted->SetCaption(QStringLiteral("Inséré"));
+    inserted->stackUnder(Form1->Label21);
+    inserted->show();
+    const QList<TLabel *> labels = Form1->DrawnLabels();
+    QCOMPARE(labels.indexOf(inserted), 0);
+    QVERIFY(labels.size() > 20);
+    Form1->ShowDrawnLabels();
+    for (TLabel *label : labels) {
+        if (label == inserted)
+            continue;
+        QVERIFY2(QResource(TForm1::DrawnCaptionPicture(*label) + QLatin1String(".pixels")).isValid(),
+                 qPrintable(label->objectName() + QLatin1String(" has no picture")));
+        const QImage shown = Form1->grab(label->geometry()).toImage();
+        label->SetCaptionPicture(QString());
+        const QImage drawn = Form1->grab(label->geometry()).toImage();
+        label->SetCaptionPicture(TForm1::DrawnCaptionPicture(*label));
+        QVERIFY2(shown == drawn, qPrintable(label->objectName() + QLatin1String(" shows another picture")));
+    }
 }
 
 int main(int argc, char **argv)

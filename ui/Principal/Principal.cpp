@@ -131,6 +131,7 @@ constexpr int SmallText = 11; // the labels' character height in pixels
 // A small label of the window: Arial 11 px, white, vertically centred.
 struct LabelRow {
     TLabel *TForm1::*member;
+    const char *name;
     int left, top, width, height;
     const char *caption;
     TAlignment alignment;
@@ -138,32 +139,32 @@ struct LabelRow {
 
 // Field captions (left) and unit labels (right, all ending at x 137).
 const LabelRow Captions[] = {
-    {&TForm1::Label2, 30, 150, 63, 20, "Nom", taLeftJustify},
-    {&TForm1::Label3, 30, 175, 99, 20, "Prénom", taLeftJustify},
-    {&TForm1::Label4, 30, 200, 99, 20, "Date de naissance", taLeftJustify},
-    {&TForm1::Label5, 30, 225, 99, 20, "Date de l' examen", taLeftJustify},
-    {&TForm1::Label6, 30, 250, 87, 20, "Sexe", taLeftJustify},
-    {&TForm1::Label7, 30, 274, 87, 20, "Pli tricipital", taLeftJustify},
-    {&TForm1::Label8, 30, 299, 87, 20, "Pli scapulaire", taLeftJustify},
-    {&TForm1::Label9, 30, 324, 87, 20, "Pli supra iliaque", taLeftJustify},
-    {&TForm1::Label10, 30, 349, 87, 20, "Total des plis", taLeftJustify},
-    {&TForm1::Label11, 30, 374, 87, 20, "Masse grasse", taLeftJustify},
+    {&TForm1::Label2, "Label2", 30, 150, 63, 20, "Nom", taLeftJustify},
+    {&TForm1::Label3, "Label3", 30, 175, 99, 20, "Prénom", taLeftJustify},
+    {&TForm1::Label4, "Label4", 30, 200, 99, 20, "Date de naissance", taLeftJustify},
+    {&TForm1::Label5, "Label5", 30, 225, 99, 20, "Date de l' examen", taLeftJustify},
+    {&TForm1::Label6, "Label6", 30, 250, 87, 20, "Sexe", taLeftJustify},
+    {&TForm1::Label7, "Label7", 30, 274, 87, 20, "Pli tricipital", taLeftJustify},
+    {&TForm1::Label8, "Label8", 30, 299, 87, 20, "Pli scapulaire", taLeftJustify},
+    {&TForm1::Label9, "Label9", 30, 324, 87, 20, "Pli supra iliaque", taLeftJustify},
+    {&TForm1::Label10, "Label10", 30, 349, 87, 20, "Total des plis", taLeftJustify},
+    {&TForm1::Label11, "Label11", 30, 374, 87, 20, "Masse grasse", taLeftJustify},
 };
 const LabelRow Units[] = {
-    {&TForm1::Label13, 112, 274, 25, 20, "mm", taRightJustify},
-    {&TForm1::Label14, 104, 299, 33, 20, "mm", taRightJustify},
-    {&TForm1::Label15, 104, 324, 33, 20, "mm", taRightJustify},
-    {&TForm1::Label16, 112, 344, 33, 20, " ", taRightJustify},
-    {&TForm1::Label17, 104, 374, 33, 20, "%", taRightJustify},
+    {&TForm1::Label13, "Label13", 112, 274, 25, 20, "mm", taRightJustify},
+    {&TForm1::Label14, "Label14", 104, 299, 33, 20, "mm", taRightJustify},
+    {&TForm1::Label15, "Label15", 104, 324, 33, 20, "mm", taRightJustify},
+    {&TForm1::Label16, "Label16", 112, 344, 33, 20, " ", taRightJustify},
+    {&TForm1::Label17, "Label17", 104, 374, 33, 20, "%", taRightJustify},
 };
-const LabelRow NouveauCaption = {&TForm1::Label18, 331, 120, 57, 18, "Nouveau", taCenter};
-const LabelRow TotalUnit = {&TForm1::Label12, 104, 349, 33, 20, "mm", taRightJustify};
+const LabelRow NouveauCaption = {&TForm1::Label18, "Label18", 331, 120, 57, 18, "Nouveau", taCenter};
+const LabelRow TotalUnit = {&TForm1::Label12, "Label12", 104, 349, 33, 20, "mm", taRightJustify};
 const LabelRow CommandCaptions[] = {
-    {&TForm1::Label26, 555, 120, 55, 18, "Quitter", taCenter},
-    {&TForm1::Label25, 498, 120, 55, 18, "A propos", taCenter},
-    {&TForm1::Label27, 443, 120, 55, 18, "Imprimer", taCenter},
+    {&TForm1::Label26, "Label26", 555, 120, 55, 18, "Quitter", taCenter},
+    {&TForm1::Label25, "Label25", 498, 120, 55, 18, "A propos", taCenter},
+    {&TForm1::Label27, "Label27", 443, 120, 55, 18, "Imprimer", taCenter},
 };
-const LabelRow CalculerCaption = {&TForm1::Label28, 383, 120, 63, 18, "Calculer", taCenter};
+const LabelRow CalculerCaption = {&TForm1::Label28, "Label28", 383, 120, 63, 18, "Calculer", taCenter};
 
 // The picture buttons' captions and keys. F1 stays free: there is no help.
 struct CommandKeys {
@@ -227,11 +228,7 @@ TForm1::TForm1()
     // they lie over every painted one.
     createPaintedElements();
     createWindowedElements();
-    // The build drew them (draw_captions): at 100 % and 200 % each shows
-    // that picture and no font of theirs is loaded at start-up.
-    const QList<TLabel *> labels = DrawnLabels();
-    for (int i = 0; i < labels.size(); ++i)
-        labels[i]->SetCaptionPicture(DrawnCaptionPicture(i));
+    ShowDrawnLabels();
     OnCreate = Bind(this, &TForm1::FormCreate);
     OnActivate = Bind(this, &TForm1::Image1Click);
 }
@@ -245,15 +242,26 @@ QList<TLabel *> TForm1::DrawnLabels() const
     return labels;
 }
 
-QString TForm1::DrawnCaptionPicture(int index)
+QString TForm1::DrawnCaptionPicture(const TLabel &label)
 {
-    return QStringLiteral(":/ui/caption%1").arg(index);
+    return label.objectName().isEmpty() ? QString() : QStringLiteral(":/ui/") + label.objectName();
+}
+
+void TForm1::ShowDrawnLabels()
+{
+    // The build drew them (draw_captions): at 100 % and 200 % each shows the
+    // picture drawn of it, found by its name, and no font of theirs is
+    // loaded at start-up. A label without a name, or without a picture,
+    // draws its caption.
+    for (TLabel *label : DrawnLabels())
+        label->SetCaptionPicture(DrawnCaptionPicture(*label));
 }
 
 void TForm1::createPaintedElements()
 {
     const auto label = [this](const LabelRow &row) {
         TLabel *l = new TLabel(this);
+        l->setObjectName(QString::fromLatin1(row.name));
         l->SetBounds(row.left, row.top, row.width, row.height);
         l->SetCaption(QString::fromUtf8(row.caption));
         l->SetFont(PixelFont(Arial, SmallText));
@@ -287,6 +295,7 @@ void TForm1::createPaintedElements()
     Label3D4->SetCaptionPicture(QString::fromLatin1(title::Picture));
 
     Label21 = new TLabel(this);
+    Label21->setObjectName(QStringLiteral("Label21"));
     Label21->SetBounds(30, 92, 283, 33);
     Label21->SetCaption(QStringLiteral("Calcul de la masse grasse"));
     Label21->SetFont(PixelFont(Arial, 24));
@@ -296,6 +305,7 @@ void TForm1::createPaintedElements()
         label(row);
 
     Label1 = new TLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Label1->SetBounds(60, 412, 513, 25);
     Label1->SetCaption(QStringLiteral("Logiciel développé par le Docteur Vardosse"));
     Label1->SetFont(PixelFont(Arial, 16, fsBold));
@@ -303,6 +313,7 @@ void TForm1::createPaintedElements()
     Label1->SetAlignment(taCenter);
 
     AsUrlLabel2 = new TAsUrlLabel(this);
+    AsUrlLabel2->setObjectName(QStringLiteral("AsUrlLabel2"));
     AsUrlLabel2->SetBounds(201, 432, 231, 22);
     AsUrlLabel2->SetCaption(QStringLiteral(QUOBELIN_AUTHOR_EMAIL));
     AsUrlLabel2->SetUrl(QStringLiteral("mailto:") + QStringLiteral(QUOBELIN_AUTHOR_EMAIL));

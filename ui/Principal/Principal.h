@@ -105,11 +105,14 @@ public:
 
     // The fixed labels but the title (which has its picture of its own,
     // draw_title), in painting order, and where the picture the build drew
-    // of each one is (draw_captions): what lies beneath it and its caption,
-    // as the window paints them at 100 % and 200 %. The link's look changes
-    // under the mouse: from then on it draws its caption.
+    // of each one is (draw_captions), named after the label's object name
+    // (none for a label without one): what lies beneath it and its caption,
+    // as the window paints them at 100 % and 200 %. ShowDrawnLabels gives
+    // each label its picture, as the window is built. The link's look
+    // changes under the mouse: from then on it draws its caption.
     QList<TLabel *> DrawnLabels() const;
-    static QString DrawnCaptionPicture(int index);
+    static QString DrawnCaptionPicture(const TLabel &label);
+    void ShowDrawnLabels();
 
 private:
     void createPaintedElements();

@@ -4,10 +4,11 @@
 // of its drawn labels (TForm1::DrawnLabels) decoded (StoredPicture.h): what
 // the window paints in the label's box up to the label itself, in painting
 // order. The window shows those pictures in place of drawing the captions
-// at those scales. Writes <folder>/caption<n>.pixels (caption<n>@2x.pixels
-// at scale 2) and <folder>/captions.qrc (captions@2x.qrc), which lists
+// at those scales, each label the one named after it. Writes
+// <folder>/<name>.pixels (<name>@2x.pixels at scale 2) for each label's
+// object name, and <folder>/captions.qrc (captions@2x.qrc), which lists
 // them. Fails when a label's font is not installed, which would draw other
-// labels.
+// labels, and when a label has no name or another's.
 //   draw_captions <folder> 1|2
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,14 @@ int main(int argc, char **argv)
 
     Application->CreateForm(Form1);
     const QList<TLabel *> labels = Form1->DrawnLabels();
+    QStringList names;
     for (const TLabel *label : labels) {
+        if (label->objectName().isEmpty() || names.contains(label->objectName())) {
+            std::fprintf(stderr, "draw_captions: the label \"%s\" has no name of its own (\"%s\")\n",
+                         qPrintable(label->Caption()), qPrintable(label->objectName()));
+            return 1;
+        }
+        names << label->objectName();
         // Each label names the served family; Qt names the foundry after a
         // family that two foundries' files share.
         const QString wanted = label->font().family();
@@ -81,7 +89,7 @@ int main(int argc, char **argv)
                          qPrintable(labels[i]->Caption()), drawn.width(), drawn.height(), drawn.devicePixelRatio());
             return 1;
         }
-        const QString name = TForm1::DrawnCaptionPicture(i).mid(QStringLiteral(":/ui/").size()) + suffix;
+        const QString name = TForm1::DrawnCaptionPicture(*labels[i]).mid(QStringLiteral(":/ui/").size()) + suffix;
         if (!write(folder.filePath(StoredPicture::PathFor(name)), StoredPicture::Store(drawn)))
             return 1;
         qrc += "<file>" + StoredPicture::PathFor(name).toUtf8() + "</file>\n";
