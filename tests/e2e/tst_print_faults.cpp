@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 
+#include <algorithm>
 #include <deque>
 
 #include <cups/cups.h>
@@ -360,6 +361,31 @@ private:
     QElapsedTimer corrupting_;
 };
 
+// A proxy that holds answers back, on a socket of the given name beside the
+// spooler's: the program asks through it from Use() on, and the spooler
+// itself again once this goes, whatever the row left.
+struct HeldAnswers {
+    explicit HeldAnswers(const QString &socket, std::function<void()> kill = nullptr)
+        : Server(cupsServer()),
+          Path(QFileInfo(QString::fromLocal8Bit(Server)).absolutePath() + QLatin1Char('/') + socket),
+          Proxy(QString::fromLocal8Bit(Server), Path, SpoolerProxy::HoldBody, std::move(kill))
+    {
+    }
+    ~HeldAnswers() { UseSpooler(Server); }
+    void Use() const { UseSpooler(QFile::encodeName(Path)); }
+
+    const QByteArray Server; // the spooler's own socket
+    const QString Path;
+    SpoolerProxy Proxy;
+};
+
+// Whether the sheet printed carries that word.
+bool shows(const QString &pdf, const QString &word)
+{
+    const QVector<Word> words = wordsOf(pdf);
+    return std::any_of(words.begin(), words.end(), [&](const Word &w) { return w.text == word; });
+}
+
 // What a print turned into, seen from the user's side.
 enum class Fault {
     FrozenSpooler,
@@ -405,6 +431,7 @@ private slots:
 
 private:
     void clickImprimer();
+    void printOnceThen(const QString &surname);
     QStringList waitForJobs(int count, int timeoutMs = 20000);
     void startSpoolerAgain();
     void runAdmin(const QString &program, const QStringList &arguments);
@@ -457,6 +484,18 @@ void TestPrintFaults::init()
 void TestPrintFaults::clickImprimer()
 {
     QTest::mouseClick(Form1->Image11, Qt::LeftButton, {}, Form1->Image11->rect().center());
+}
+
+// One print straight to the spooler, which has then answered in this run
+// and named its printer before the row's fault; then the surname the next
+// sheet is known by.
+void TestPrintFaults::printOnceThen(const QString &surname)
+{
+    clickImprimer();
+    QVERIFY(PrintsEnded());
+    QCOMPARE(waitForJobs(1).size(), 1);
+    questions_.clear();
+    Form1->EditNOM->SetText(surname);
 }
 
 // The PDFs of the next `count` jobs the backend stores, in job order.
@@ -558,10 +597,7 @@ void TestPrintFaults::fiftyPrintsInARow()
         QCOMPARE(pageCount(jobs[i]), 1);
         // Each job carries the surname of its own click.
         const QString expected = QStringLiteral("FICHE%1").arg(i, 2, 10, QLatin1Char('0'));
-        bool found = false;
-        for (const Word &w : wordsOf(jobs[i]))
-            found = found || w.text == expected;
-        QVERIFY2(found, qPrintable(expected));
+        QVERIFY2(shows(jobs[i], expected), qPrintable(expected));
     }
     // Every job was followed until it completed: none is left to turn up.
     QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o")}), QString());
@@ -605,10 +641,7 @@ void TestPrintFaults::spoolerStoppedBetweenTwoPrints()
     const QStringList jobs = waitForJobs(1);
     QCOMPARE(jobs.size(), 1);
     QVERIFY(!jobs.first().isEmpty());
-    bool found = false;
-    for (const Word &w : wordsOf(jobs.first()))
-        found = found || w.text == QLatin1String("PENDANTARRET");
-    QVERIFY(found);
+    QVERIFY(shows(jobs.first(), QStringLiteral("PENDANTARRET")));
 }
 
 // The same spooler again, on the same folder; it stops with this test.
@@ -750,13 +783,9 @@ void TestPrintFaults::faults()
     const QByteArray server = cupsServer();
     const qint64 pid = spoolerPid(configuration);
     QVERIFY2(pid > 0, "the private cupsd was not found");
-    // The spooler has answered in this run before the fault: it knows the
-    // printer to name.
-    clickImprimer();
-    QVERIFY(PrintsEnded());
-    QCOMPARE(waitForJobs(1).size(), 1);
-    questions_.clear();
-    Form1->EditNOM->SetText(QStringLiteral("PANNE"));
+    printOnceThen(QStringLiteral("PANNE"));
+    if (QTest::currentTestFailed())
+        return;
     // Whatever the row leaves, the spooler runs again and is asked directly.
     struct Restore {
         qint64 pid;
@@ -1114,23 +1143,15 @@ void TestPrintFaults::slowAnswers()
     QFETCH(QString, notice);
     QFETCH(int, jobs);
     const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
-    const QByteArray server = cupsServer();
-    clickImprimer();
-    QVERIFY(PrintsEnded());
-    QCOMPARE(waitForJobs(1).size(), 1);
-    questions_.clear();
-    Form1->EditNOM->SetText(QStringLiteral("LENTEUR"));
+    printOnceThen(QStringLiteral("LENTEUR"));
+    if (QTest::currentTestFailed())
+        return;
 
-    const QString path = QFileInfo(QString::fromLocal8Bit(server)).absolutePath() + QStringLiteral("/slow.sock");
-    SpoolerProxy proxy(QString::fromLocal8Bit(server), path, SpoolerProxy::HoldBody, nullptr);
-    proxy.HoldMs = holdMs;
-    proxy.HeldOperation = operation;
-    QVERIFY(proxy.Listening());
-    struct Restore {
-        QByteArray server;
-        ~Restore() { UseSpooler(server); }
-    } restore{server};
-    UseSpooler(QFile::encodeName(path));
+    HeldAnswers held(QStringLiteral("slow.sock"));
+    held.Proxy.HoldMs = holdMs;
+    held.Proxy.HeldOperation = operation;
+    QVERIFY(held.Proxy.Listening());
+    held.Use();
 
     const int limit = QuickReportImage->Spooler.TimeLimitMs;
     QElapsedTimer clock;
@@ -1138,12 +1159,12 @@ void TestPrintFaults::slowAnswers()
     clickImprimer();
     QVERIFY(HandOverEnded(limit + 10000));
     const qint64 took = clock.elapsed();
-    UseSpooler(server);
+    UseSpooler(held.Server);
     qInfo("answers held %d ms: the hand-over took %lld ms (limit %d ms)", holdMs, took, limit);
     // The job followed to its end, or what a failure left cleaned up.
     QVERIFY(PrintsEnded(limit + holdMs + 30000));
 
-    QVERIFY2(proxy.Triggered(), "no answer was held");
+    QVERIFY2(held.Proxy.Triggered(), "no answer was held");
     const QString question = QStringLiteral("Imprimer le contenu de la fiche en cours ?         ");
     const QStringList asked = notice.isEmpty() ? QStringList{question} : QStringList{question, notice};
     QCOMPARE(questions_, asked);
@@ -1154,12 +1175,8 @@ void TestPrintFaults::slowAnswers()
     // Printed once, or not at all and nothing left at the spooler.
     const QStringList printed = waitForJobs(jobs);
     QCOMPARE(printed.size(), jobs);
-    if (jobs == 1) {
-        bool found = false;
-        for (const Word &w : wordsOf(printed.first()))
-            found = found || w.text == QLatin1String("LENTEUR");
-        QVERIFY(found);
-    }
+    if (jobs == 1)
+        QVERIFY(shows(printed.first(), QStringLiteral("LENTEUR")));
     // Nothing is left at the spooler, so nothing can turn up later.
     QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}), QString());
     QCOMPARE(waitForJobs(0, 0).size(), 0);
@@ -1183,28 +1200,24 @@ void TestPrintFaults::inputDuringHandOver()
 {
     QFETCH(bool, assistive);
     QFETCH(bool, frozen);
-    const QByteArray server = cupsServer();
     const qint64 pid = spoolerPid(root_ + QStringLiteral("/etc/cupsd.conf"));
     QVERIFY2(pid > 0, "the private cupsd was not found");
-    const QString path = QFileInfo(QString::fromLocal8Bit(server)).absolutePath() + QStringLiteral("/held.sock");
-    SpoolerProxy proxy(QString::fromLocal8Bit(server), path, SpoolerProxy::HoldBody, nullptr);
-    proxy.HoldMs = 1000;
-    QVERIFY(proxy.Listening());
+    HeldAnswers held(QStringLiteral("held.sock"));
+    held.Proxy.HoldMs = 1000;
+    QVERIFY(held.Proxy.Listening());
     struct Restore {
-        QByteArray server;
         qint64 pid;
         ~Restore()
         {
             ::kill(pid_t(pid), SIGCONT);
-            UseSpooler(server);
             Form1->EditNOM->SetText(QStringLiteral("VELMONDE"));
             Form1->EditPRENOM->SetText(QStringLiteral("Rizararu"));
         }
-    } restore{server, pid};
+    } restore{pid};
     if (frozen)
         QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
     else
-        UseSpooler(QFile::encodeName(path));
+        held.Use();
     QStringList firstNames;
     const QMetaObject::Connection watching =
         connect(Form1->EditPRENOM, &QLineEdit::textChanged, this, [&](const QString &text) { firstNames << text; });
@@ -1267,60 +1280,49 @@ void TestPrintFaults::spoolerRestarted()
     QFETCH(int, operation);
     const QString queue = qEnvironmentVariable("QUOBELIN_CUPS_QUEUE");
     const QString configuration = root_ + QStringLiteral("/etc/cupsd.conf");
-    const QByteArray server = cupsServer();
-    clickImprimer();
-    QVERIFY(PrintsEnded());
-    QCOMPARE(waitForJobs(1).size(), 1);
-    questions_.clear();
-    Form1->EditNOM->SetText(QStringLiteral("REPRISE"));
+    printOnceThen(QStringLiteral("REPRISE"));
+    if (QTest::currentTestFailed())
+        return;
 
     const qint64 pid = spoolerPid(configuration);
     QVERIFY2(pid > 0, "the private cupsd was not found");
-    const QString path = QFileInfo(QString::fromLocal8Bit(server)).absolutePath() + QStringLiteral("/restart.sock");
     bool stopped = false;
-    SpoolerProxy proxy(QString::fromLocal8Bit(server), path, SpoolerProxy::HoldBody, [pid, &stopped] {
+    HeldAnswers held(QStringLiteral("restart.sock"), [pid, &stopped] {
         // Stopped as a service manager stops it: it writes its jobs down.
         ::kill(pid_t(pid), SIGTERM);
         for (int i = 0; i < 1000 && !processEnded(pid); ++i)
             QThread::msleep(10);
         stopped = true;
     });
-    proxy.HeldOperation = -1;
-    proxy.StopAtAnswerOf = operation;
-    QVERIFY(proxy.Listening());
-    struct Restore {
-        QByteArray server;
-        ~Restore() { UseSpooler(server); }
-    } restore{server};
-    UseSpooler(QFile::encodeName(path));
+    held.Proxy.HeldOperation = -1;
+    held.Proxy.StopAtAnswerOf = operation;
+    QVERIFY(held.Proxy.Listening());
+    held.Use();
 
     clickImprimer();
     // Back two seconds after it stopped: part of the fault, not a wait.
     TRY_VERIFY_WITH_TIMEOUT(stopped, 20000);
     QTimer again;
     again.setSingleShot(true);
-    connect(&again, &QTimer::timeout, this, [this, server, path] {
+    connect(&again, &QTimer::timeout, this, [this, &held] {
         // The tools that start it speak to it directly, not through the
         // proxy this thread serves.
-        UseSpooler(server);
+        UseSpooler(held.Server);
         startSpoolerAgain();
-        UseSpooler(QFile::encodeName(path));
+        held.Use();
     });
     again.start(2000);
     QVERIFY(HandOverEnded(QuickReportImage->Spooler.TimeLimitMs + 10000));
     QVERIFY(PrintsEnded(60000));
-    QVERIFY(proxy.Triggered());
-    UseSpooler(server);
+    QVERIFY(held.Proxy.Triggered());
+    UseSpooler(held.Server);
 
     const QString question = QStringLiteral("Imprimer le contenu de la fiche en cours ?         ");
     QCOMPARE(questions_, QStringList{question});
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
     const QStringList printed = waitForJobs(1);
     QCOMPARE(printed.size(), 1);
-    bool found = false;
-    for (const Word &w : wordsOf(printed.first()))
-        found = found || w.text == QLatin1String("REPRISE");
-    QVERIFY(found);
+    QVERIFY(shows(printed.first(), QStringLiteral("REPRISE")));
     QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}), QString());
 }
 
