@@ -36,11 +36,12 @@ struct TTakenName {
 // the files the filter names ("Documents PDF (*.pdf)"). The suffix is added
 // to a name that does not end with it. A folder's name, or a link to one,
 // opens that folder: the dialogs open one typed in themselves, and when it
-// was the name offered, the name proposed is put back in the field; one the
-// dialog returns opens with the name proposed. A name that a file holds is
-// taken once the user agrees to replace it (a link leads to the file it
-// names, which is the one replaced), and a link that leads nowhere is taken
-// without asking: the file it names is written. Each time it runs again
+// was the name offered, the name proposed is put back in the field (once,
+// and not over a name the user typed); one the dialog returns opens with
+// the name proposed. A name that a file holds is taken once the user agrees
+// to replace it (a link leads to the file it names, which is the one
+// replaced), and a link that leads nowhere is taken without asking: the
+// file it names is written. Each time it runs again
 // after the first (after "Non", or after an error the caller showed) it
 // opens with the name last chosen.
 class TSaveDialog {
