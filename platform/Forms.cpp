@@ -26,6 +26,7 @@
 
 #include "Accessibility.h"
 #include "Fonts.h"
+#include "FramePacing.h"
 #include "Menus.h"
 #include "Regions.h"
 #include "SysUtils.h"
@@ -363,6 +364,7 @@ void TForm::showEvent(QShowEvent *event)
     // it: no shadow of the window manager's either.
     if (borderStyle_ == bsNone && !mask().isEmpty())
         DeclareOwnEdge(this);
+    PaceFramesToCompositor(this);
     if (!placed_ && Position == poScreenCenter)
         CentreOnScreen(this);
     placed_ = true;
