@@ -90,6 +90,13 @@ MARK=0
 spoken() { grep -a "SPEECH OUTPUT: " "$DEBUG" 2>/dev/null | sed -E -e "s/^.*SPEECH OUTPUT: '//" -e "s/' ?\[?\{'established.*$//"; }
 said_since_mark() { spoken | tail -n +$((MARK + 1)); }
 mark() { MARK="$(spoken | wc -l)"; }
+# A failure also tells what Orca had said since the step began, when it
+# failed.
+fail() {
+    echo "FAIL: $*" >&2
+    echo "    Orca said since the step began: $(said_since_mark | tr '\n' '|')" >&2
+    exit 1
+}
 orca_alive() { kill -0 "$ORCA_PID" 2>/dev/null || fail "Orca ended: $(tail -3 "$E2E_TMP/orca.log")"; }
 heard() { orca_alive; said_since_mark | grep -qiF -- "$1"; }
 # Orca read the field named so and then its value whole, as the next
@@ -105,7 +112,7 @@ read_whole() { # field value
 expect_heard() { # description phrase...
     local what="$1" phrase; shift
     for phrase in "$@"; do
-        E2E_WAIT="${E2E_WAIT:-30}" e2e_wait_until "Orca to say '$phrase' ($what); it said: $(said_since_mark | tr '\n' '|')" heard "$phrase"
+        E2E_WAIT="${E2E_WAIT:-30}" e2e_wait_until "Orca to say '$phrase' ($what)" heard "$phrase"
     done
     echo "ok: $what"
     echo "    Orca: $(said_since_mark | tr '\n' '|')"
@@ -113,7 +120,7 @@ expect_heard() { # description phrase...
 
 # Waits until Orca has read the field and its whole value.
 expect_whole() { # description field value
-    E2E_WAIT="${E2E_WAIT:-30}" e2e_wait_until "Orca to read '$2' and '$3' whole ($1); it said: $(said_since_mark | tr '\n' '|')" read_whole "$2" "$3"
+    E2E_WAIT="${E2E_WAIT:-30}" e2e_wait_until "Orca to read '$2' and '$3' whole ($1)" read_whole "$2" "$3"
     echo "ok: $1"
     echo "    Orca: $(said_since_mark | tr '\n' '|')"
 }
