@@ -158,11 +158,8 @@ TQRBand::TQRBand(QObject *report) : QObject(report) {}
 
 std::vector<TQRPrintable *> TQRBand::Elements() const
 {
-    std::vector<TQRPrintable *> elements;
-    for (QObject *child : children())
-        if (auto *element = qobject_cast<TQRPrintable *>(child))
-            elements.push_back(element);
-    return elements;
+    const QList<TQRPrintable *> elements = findChildren<TQRPrintable *>(Qt::FindDirectChildrenOnly);
+    return {elements.begin(), elements.end()};
 }
 
 void TQRBand::Print(const TQRCanvas &canvas) const

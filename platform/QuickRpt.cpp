@@ -32,11 +32,8 @@ constexpr const char *PaperSources[] = {"auto"};
 
 std::vector<TQRBand *> TQuickRep::Bands() const
 {
-    std::vector<TQRBand *> bands;
-    for (QObject *child : children())
-        if (auto *band = qobject_cast<TQRBand *>(child))
-            bands.push_back(band);
-    return bands;
+    const QList<TQRBand *> bands = findChildren<TQRBand *>(Qt::FindDirectChildrenOnly);
+    return {bands.begin(), bands.end()};
 }
 
 void TQuickRep::PaintPage(QPainter &painter, const TQRDeviceMap &map) const
