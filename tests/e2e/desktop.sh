@@ -293,14 +293,29 @@ app_start() {
     E2E_APP_PID=$!
 }
 
+# KWin under Wayland: runs a script (its text on the input, printing
+# "NAME-end" last) under the name given, and waits until it has run: a
+# script runs after the call that starts it returns; unloaded before it
+# has run, it would not run at all.
+kwin_script() { # what name <script
+    local script="$E2E_TMP/$2.js"
+    cat >"$script"
+    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$script" "$2" >/dev/null
+    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
+    kwin_script_ran() { desktop_alive; grep -qsx "js: $1-end" "$E2E_TMP/desktop-kwin.log"; }
+    e2e_wait_until "$1" kwin_script_ran "$2"
+    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$2" >/dev/null
+    rm -f "$script"
+}
+# A name of its own for each script (they run in subshells: no counter).
+kwin_script_name() { echo "quobelin$(date +%s%N)"; }
+
 # KWin under Wayland: its windows as its scripting lists them, a line each:
 # "x y width height caption", in the screen's pixels.
 kwin_windows() {
-    # A name of its own each time (this runs in subshells: no counter).
     local name
-    name="quobelin$(date +%s%N)"
-    local script="$E2E_TMP/$name.js"
-    cat >"$script" <<EOF
+    name="$(kwin_script_name)"
+    kwin_script "KWin's list of windows" "$name" <<EOF
 var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < list.length; i++) {
     var g = list[i].frameGeometry;
@@ -308,12 +323,6 @@ for (var i = 0; i < list.length; i++) {
 }
 print("$name-end");
 EOF
-    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$script" "$name" >/dev/null
-    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
-    listed() { desktop_alive; grep -qs "$name-end" "$E2E_TMP/desktop-kwin.log"; }
-    e2e_wait_until "KWin's list of windows" listed
-    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$name" >/dev/null
-    rm -f "$script"
     # KWin 6 (Debian 13) gives a window placed between pixels a fractional
     # place (457.5), KWin 5 (Debian 12) whole ones: rounded to the pixel.
     sed -n "s/^js: $name \([-0-9.]* [-0-9.]* [0-9.]* [0-9.]*\) /\1 /p" "$E2E_TMP/desktop-kwin.log" |
@@ -356,18 +365,12 @@ main_active() {
     e2e_app_alive || fail "the program ended: $(tail -5 "$E2E_TMP/app.log")"
     if [ "$DESKTOP" = kwin-wayland ]; then
         local name
-        name="quobelinactive$(date +%s%N)"
-        local script="$E2E_TMP/$name.js"
-        cat >"$script" <<EOF
+        name="$(kwin_script_name)"
+        kwin_script "KWin's active window" "$name" <<EOF
 var w = workspace.activeWindow || workspace.activeClient;
 print("$name " + (w ? w.caption : ""));
+print("$name-end");
 EOF
-        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$script" "$name" >/dev/null
-        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
-        answered() { desktop_alive; grep -qs "^js: $name " "$E2E_TMP/desktop-kwin.log"; }
-        e2e_wait_until "KWin's active window" answered
-        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$name" >/dev/null
-        rm -f "$script"
         grep -qxF "js: $name $QUOBELIN_TITLE" "$E2E_TMP/desktop-kwin.log"
         return
     fi
@@ -398,23 +401,14 @@ main_painted() { # the start-up pie on the screen
 close_main() {
     if [ "$DESKTOP" = kwin-wayland ]; then
         local name
-        name="quobelinclose$(date +%s%N)"
-        local script="$E2E_TMP/$name.js"
-        cat >"$script" <<EOF
+        name="$(kwin_script_name)"
+        kwin_script "KWin's close request" "$name" <<EOF
 var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < list.length; i++)
     if (list[i].caption == "$QUOBELIN_TITLE")
         list[i].closeWindow();
-print("$name-done");
+print("$name-end");
 EOF
-        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$script" "$name" >/dev/null
-        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
-        # A script runs after the call that starts it returns: unloaded
-        # before it has run, it would not run at all.
-        closed() { desktop_alive; grep -qs "$name-done" "$E2E_TMP/desktop-kwin.log"; }
-        e2e_wait_until "KWin's close request" closed
-        gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$name" >/dev/null
-        rm -f "$script"
         return
     fi
     "$WM_DELETE" --through-wm "$(quobelin_windows main "$E2E_APP_PID" | head -1)"
@@ -428,24 +422,8 @@ within() { # limit a b c d: |a-c| and |b-d| within limit
     [ "${dx#-}" -le "$1" ] && [ "${dy#-}" -le "$1" ]
 }
 
-# Waits until window_on_desktop finds the window right in a screenshot.
-RESULT=""
-BENEATH_WITHIN=""
-window_right() { # x11-shot beneath outline [ignored...]
-    e2e_app_alive || fail "the program ended: $(tail -5 "$E2E_TMP/app.log")"
-    shot "$E2E_TMP/screen.png" 2>/dev/null || return 1
-    RESULT="$("$WINDOW_ON_DESKTOP" $BENEATH_WITHIN "$E2E_TMP/screen.png" "$@")" && return 0
-    return 1
-}
-expect_window() { # description x11-shot beneath outline [ignored...]
-    local what="$1" deadline=$((SECONDS + ${E2E_WAIT:-20}))
-    shift
-    until window_right "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "$what: ${RESULT:-no such window on the screen}"
-        sleep 0.2
-    done
-    echo "ok: $what ($RESULT)"
-}
+# Screenshots of the desktop, for e2e_expect_window.
+E2E_SHOT=shot
 
 # ---------------------------------------------------------------- X11 reference pictures
 
@@ -466,16 +444,7 @@ e2e_start_app
 import -window "$E2E_WINDOW" "$E2E_TMP/x11-main.png"
 e2e_click "$E2E_WINDOW" 526 108
 BOX="$(e2e_wait_window " A propos")"
-PREVIOUS=""
-about_settled() { # two shots alike but for the fading line
-    import -window "$BOX" "$E2E_TMP/x11-about.png" 2>/dev/null || return 1
-    local now
-    now="$(convert "$E2E_TMP/x11-about.png" -fill black -draw "rectangle 8,152 384,176" rgb:- | md5sum)"
-    [ "$now" = "$PREVIOUS" ] && return 0
-    PREVIOUS="$now"
-    return 1
-}
-e2e_wait_until "the About box painted" about_settled
+e2e_wait_about_painted "$BOX" "$E2E_TMP/x11-about.png"
 "$WM_DELETE" "$E2E_WINDOW"
 e2e_wait_exit
 kill "$E2E_XVFB_PID"
@@ -491,7 +460,7 @@ read -r MX MY MW MH <<<"$GEOMETRY"
 read -r MCX MCY < <(centre "$MX" "$MY" "$MW" "$MH")
 check "$DESKTOP: the main window centred (at $MX,$MY, ${MW}x$MH)" \
     within 20 "$MCX" "$MCY" $((SCREEN_W / 2)) $((SCREEN_H / 2))
-expect_window "$DESKTOP: the main window's corners show the desktop" \
+e2e_expect_window "$DESKTOP: the main window's corners show the desktop" \
     "$E2E_TMP/x11-main.png" "$E2E_TMP/desktop.png" "$MAIN_OUTLINE"
 cp "$E2E_TMP/screen.png" "$E2E_TMP/main-shown.png"
 
@@ -539,13 +508,13 @@ QUESTION_AREA="$((QX - AX - MARGIN)),$((QY - AY - MARGIN)),$((QW + 2 * MARGIN)),
 probe_x=$((MX + 580)) probe_y=$((MY + 40)) # the logo's light top, away from the boxes
 if [ "$(e2e_pixel "$E2E_TMP/question.png" "$probe_x" "$probe_y")" = \
     "$(e2e_pixel "$E2E_TMP/main-shown.png" "$probe_x" "$probe_y")" ]; then
-    expect_window "$DESKTOP: the About box's corners show the main window beneath" \
+    e2e_expect_window "$DESKTOP: the About box's corners show the main window beneath" \
         "$E2E_TMP/x11-about.png" "$E2E_TMP/main-shown.png" "$ABOUT_OUTLINE" "$FADER"
 else
-    BENEATH_WITHIN="--beneath-within 4"
-    expect_window "$DESKTOP: the About box's corners show the main window, dimmed, beneath" \
+    E2E_BENEATH_WITHIN="--beneath-within 4"
+    e2e_expect_window "$DESKTOP: the About box's corners show the main window, dimmed, beneath" \
         "$E2E_TMP/x11-about.png" "$E2E_TMP/question.png" "$ABOUT_OUTLINE" "$FADER" "$QUESTION_AREA"
-    BENEATH_WITHIN=""
+    E2E_BENEATH_WITHIN=""
 fi
 
 close_main
@@ -598,18 +567,9 @@ check "$DESKTOP: at 200 % the main window centred (at $MX,$MY)" \
     within 20 $(centre "$MX" "$MY" "$MW" "$MH") "$SCREEN_W" "$SCREEN_H"
 convert "$E2E_TMP/screen.png" -crop "${MW}x${MH}+${MX}+${MY}" +repage "$E2E_TMP/scale2.png"
 convert "$E2E_TMP/scale1.png" -resize 200% "$E2E_TMP/scale1x2.png"
-# How many pixels an edge takes along a row (as in scale.sh): steps of the
-# ramp from outside to inside.
-edge_width() { # picture x y length
-    convert "$1" -crop "${4}x1+${2}+${3}" +repage -depth 8 txt:- | awk -F'[(),]' '
-        function d(a, b) { return a > b ? a - b : b - a }
-        function far(i, j) { return d(r[i], r[j]) + d(g[i], g[j]) + d(b[i], b[j]) > 24 }
-        NR > 1 { r[n] = $3; g[n] = $4; b[n] = $5; n++ }
-        END { w = 0; for (i = 1; i < n - 1; i++) if (far(i, 0) && far(i, i + 1)) w++; print w }'
-}
 while read -r x y length what; do
-    sharp="$(edge_width "$E2E_TMP/scale2.png" $((2 * x)) $((2 * y)) $((2 * length)))"
-    soft="$(edge_width "$E2E_TMP/scale1x2.png" $((2 * x)) $((2 * y)) $((2 * length)))"
+    sharp="$(e2e_edge_width "$E2E_TMP/scale2.png" $((2 * x)) $((2 * y)) $((2 * length)))"
+    soft="$(e2e_edge_width "$E2E_TMP/scale1x2.png" $((2 * x)) $((2 * y)) $((2 * length)))"
     check "$DESKTOP: $what: edge $sharp pixels wide at 200 %, $soft for the 100 % picture scaled" test "$sharp" -lt "$soft"
 done <<'EOF'
 542 53 12 the logo's left edge

@@ -262,6 +262,58 @@ e2e_changes() { # description x y width height command...
 # The program is still running.
 e2e_app_alive() { kill -0 "$E2E_APP_PID" 2>/dev/null; }
 
+# Waits until the About box (the window) is painted: two shots of it alike
+# but for its fading line. The last shot is left in the file.
+E2E_ABOUT_SHOT=""
+e2e_about_settled() { # window file
+    import -window "$1" "$2" 2>/dev/null || return 1
+    local now
+    now="$(convert "$2" -fill black -draw "rectangle 8,152 384,176" rgb:- | md5sum)"
+    [ "$now" = "$E2E_ABOUT_SHOT" ] && return 0
+    E2E_ABOUT_SHOT="$now"
+    return 1
+}
+e2e_wait_about_painted() { # window file
+    E2E_ABOUT_SHOT=""
+    e2e_wait_until "the About box painted" e2e_about_settled "$1" "$2"
+}
+
+# Waits until a screenshot shows the window as it must be, as
+# window_on_desktop ($WINDOW_ON_DESKTOP) checks it: inside its outline the
+# picture the same window gives on X11, outside it what lay beneath. The
+# screenshot goes to $E2E_TMP/screen.png, taken by the command E2E_SHOT
+# names (e2e_screenshot unless set); E2E_BENEATH_WITHIN holds options of
+# window_on_desktop; E2E_RESULT what it printed last ("window at x,y: ...").
+E2E_RESULT=""
+e2e_window_right() { # x11-shot beneath outline [ignored...]
+    e2e_app_alive || fail "the program ended: $(tail -5 "$E2E_TMP/app.log")"
+    "${E2E_SHOT:-e2e_screenshot}" "$E2E_TMP/screen.png" 2>/dev/null || return 1
+    # shellcheck disable=SC2086 # the options, split
+    E2E_RESULT="$("$WINDOW_ON_DESKTOP" ${E2E_BENEATH_WITHIN:-} "$E2E_TMP/screen.png" "$@")" && return 0
+    return 1
+}
+e2e_expect_window() { # description x11-shot beneath outline [ignored...]
+    local what="$1" deadline=$((SECONDS + ${E2E_WAIT:-20}))
+    shift
+    until e2e_window_right "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "$what: ${E2E_RESULT:-no such window on the screen}"
+        sleep 0.2
+    done
+    echo "ok: $what ($E2E_RESULT)"
+}
+
+# How many pixels an edge takes along a row: those that differ from the
+# row's first pixel (outside the edge) and still differ from the next pixel
+# along, that is steps of the ramp from outside to inside. A gradient
+# inside changes too slowly to count; a hard edge counts nothing.
+e2e_edge_width() { # picture x y length
+    convert "$1" -crop "${4}x1+${2}+${3}" +repage -depth 8 txt:- | awk -F'[(),]' '
+        function d(a, b) { return a > b ? a - b : b - a }
+        function far(i, j) { return d(r[i], r[j]) + d(g[i], g[j]) + d(b[i], b[j]) > 24 }
+        NR > 1 { r[n] = $3; g[n] = $4; b[n] = $5; n++ }
+        END { w = 0; for (i = 1; i < n - 1; i++) if (far(i, 0) && far(i, i + 1)) w++; print w }'
+}
+
 # Waits for the program to end and sets E2E_RC to its exit code. Not in a
 # command substitution: only this shell can wait for it.
 e2e_wait_exit() {

@@ -42,18 +42,6 @@ done <<'EOF'
 2560x1440 640 242 centred
 EOF
 
-# How many pixels an edge takes along a row: those that differ from the
-# row's first pixel (outside the edge) and still differ from the next pixel
-# along, that is steps of the ramp from outside to inside. A gradient
-# inside changes too slowly to count; a hard edge counts nothing.
-edge_width() { # picture x y length
-    convert "$1" -crop "${4}x1+${2}+${3}" +repage -depth 8 txt:- | awk -F'[(),]' '
-        function d(a, b) { return a > b ? a - b : b - a }
-        function far(i, j) { return d(r[i], r[j]) + d(g[i], g[j]) + d(b[i], b[j]) > 24 }
-        NR > 1 { r[n] = $3; g[n] = $4; b[n] = $5; n++ }
-        END { w = 0; for (i = 1; i < n - 1; i++) if (far(i, 0) && far(i, i + 1)) w++; print w }'
-}
-
 import -window "$E2E_WINDOW" "$E2E_TMP/scale2.png"
 stop_app
 start_at 1
@@ -64,8 +52,8 @@ convert "$E2E_TMP/scale1.png" -resize 200% "$E2E_TMP/scale1x2.png"
 
 # Edges, in 1x window coordinates: a row across them, from outside in.
 while read -r x y length what; do
-    sharp="$(edge_width "$E2E_TMP/scale2.png" $((2 * x)) $((2 * y)) $((2 * length)))"
-    soft="$(edge_width "$E2E_TMP/scale1x2.png" $((2 * x)) $((2 * y)) $((2 * length)))"
+    sharp="$(e2e_edge_width "$E2E_TMP/scale2.png" $((2 * x)) $((2 * y)) $((2 * length)))"
+    soft="$(e2e_edge_width "$E2E_TMP/scale1x2.png" $((2 * x)) $((2 * y)) $((2 * length)))"
     check "$what: edge $sharp pixels wide at 200 %, $soft for the 1x picture scaled by 2" test "$sharp" -lt "$soft"
 done <<'EOF'
 542 53 12 the logo's left edge

@@ -51,17 +51,7 @@ e2e_key "$QUESTION" Escape
 e2e_wait_no_window Confirmation
 e2e_click "$W" 526 108
 BOX="$(e2e_wait_window " A propos")"
-# The box painted: two shots alike but for the fading line.
-PREVIOUS=""
-about_settled() {
-    import -window "$BOX" "$E2E_TMP/x11-about.png" 2>/dev/null || return 1
-    local now
-    now="$(convert "$E2E_TMP/x11-about.png" -fill black -draw "rectangle 8,152 384,176" rgb:- | md5sum)"
-    [ "$now" = "$PREVIOUS" ] && return 0
-    PREVIOUS="$now"
-    return 1
-}
-e2e_wait_until "the About box painted" about_settled
+e2e_wait_about_painted "$BOX" "$E2E_TMP/x11-about.png"
 "$WM_DELETE" "$W"
 e2e_wait_exit
 
@@ -150,28 +140,9 @@ HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config" \
     WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$QUOBELIN" >"$E2E_TMP/app.log" 2>&1 &
 E2E_APP_PID=$!
 
-# Waits until a screenshot shows the window as it must be; prints where.
-RESULT=""
-window_right() { # x11-shot beneath outline [ignored...]
-    local shot="$E2E_TMP/screen.png"
-    e2e_app_alive || fail "the program ended: $(tail -5 "$E2E_TMP/app.log")"
-    e2e_screenshot "$shot" 2>/dev/null || return 1
-    RESULT="$("$WINDOW_ON_DESKTOP" "$shot" "$@")" && return 0
-    return 1
-}
-expect_window() { # description x11-shot beneath outline [ignored...]
-    local what="$1" deadline=$((SECONDS + ${E2E_WAIT:-20}))
-    shift
-    until window_right "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "$what: ${RESULT:-no such window on the screen}"
-        sleep 0.2
-    done
-    echo "ok: $what ($RESULT)"
-}
-
-expect_window "main window: the X11 picture inside its outline, the desktop outside" \
+e2e_expect_window "main window: the X11 picture inside its outline, the desktop outside" \
     "$E2E_TMP/x11-main.png" "$E2E_TMP/desktop.png" "$MAIN_OUTLINE"
-read -r MX MY < <(sed -n 's/^window at \([0-9]*\),\([0-9]*\):.*/\1 \2/p' <<<"$RESULT")
+read -r MX MY < <(sed -n 's/^window at \([0-9]*\),\([0-9]*\):.*/\1 \2/p' <<<"$E2E_RESULT")
 cp "$E2E_TMP/screen.png" "$E2E_TMP/main-shown.png"
 
 # The quit question as the compositor frames it. Its height, from the
@@ -206,12 +177,12 @@ if [ "$COMPOSITOR" = weston ]; then
     # buttons there).
     question_shown() {
         e2e_screenshot "$E2E_TMP/screen.png" 2>/dev/null || return 1
-        RESULT="$("$WINDOW_ON_DESKTOP" "$E2E_TMP/screen.png" "$E2E_TMP/x11-question.png" "$E2E_TMP/desktop.png" \
+        E2E_RESULT="$("$WINDOW_ON_DESKTOP" "$E2E_TMP/screen.png" "$E2E_TMP/x11-question.png" "$E2E_TMP/desktop.png" \
             "0,0,$X11_QUESTION_W,$X11_QUESTION_H,0")"
         [ $? -ne 2 ] || return 1
     }
     e2e_wait_until "the quit question as on X11 on the screen" question_shown
-    read -r CX CY < <(sed -n 's/^window at \([0-9]*\),\([0-9]*\):.*/\1 \2/p' <<<"$RESULT")
+    read -r CX CY < <(sed -n 's/^window at \([0-9]*\),\([0-9]*\):.*/\1 \2/p' <<<"$E2E_RESULT")
     colours="$(convert "$E2E_TMP/screen.png" -crop "64x16+$((CX + X11_QUESTION_W - 98))+$((CY - 20))" +repage \
         -unique-colors -format '%w' info:)"
     check "weston: no minimise or maximise button beside the question's close button ($colours colours there)" \
@@ -268,7 +239,7 @@ fi
 xdotool mousemove $((MX + 2)) $((MY + 2)) sleep 0.2 click 3 sleep 0.2
 xdotool mousemove $((MX + 526)) $((MY + 108)) sleep 0.2 click 1 sleep 0.2
 park_pointer
-expect_window "About box: the X11 picture inside its outline, the main window or the desktop outside" \
+e2e_expect_window "About box: the X11 picture inside its outline, the main window or the desktop outside" \
     "$E2E_TMP/x11-about.png" "$E2E_TMP/main-shown.png" "$ABOUT_OUTLINE" "$FADER"
 
 if [ "$COMPOSITOR" = sway ]; then
