@@ -3,10 +3,12 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QExposeEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
-#include <QPointer>
+#include <QRect>
+#include <QRegion>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
@@ -200,14 +202,23 @@ public:
     }
     ~FramePacer() override { PacerEvents::instance().remove(id_); }
 
-    // The manager drew the last frame (or no answer came): the next may be drawn.
+    // The manager drew the last frame (or no answer came): the next may be
+    // drawn, an exposure held first, then the updates asked for meanwhile.
     void frameDrawn()
     {
         unanswered_.stop();
         if (!waiting_)
             return;
         waiting_ = false;
-        if (held_) {
+        QWindow *handle = window_->windowHandle();
+        if (exposeHeld_) {
+            exposeHeld_ = false;
+            if (handle && handle->isExposed() && window_->effectiveWinId() == id_) {
+                QExposeEvent expose(QRegion(QRect(QPoint(), handle->size())));
+                drawFrame(handle, &expose);
+            }
+        }
+        if (held_ && !waiting_) {
             held_ = false;
             QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
         }
@@ -231,30 +242,38 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const bool paints = (watched == window_ && event->type() == QEvent::UpdateRequest)
-            || (watched == window_->windowHandle() && event->type() == QEvent::Expose);
-        if (!paints) {
+        QWindow *handle = window_->windowHandle();
+        const bool update = watched == window_ && event->type() == QEvent::UpdateRequest;
+        const bool expose = watched == handle && event->type() == QEvent::Expose;
+        if (!update && !expose) {
             if (watched == window_ && event->type() == QEvent::Hide)
                 frameDrawn(); // no answer comes for an unmapped window
             return false;
         }
-        if (delivering_)
-            return false;
         // A window made again (new flags) is no longer the one the manager
-        // was told of: drawn as Qt draws it.
-        if (window_->effectiveWinId() != id_)
+        // was told of: drawn as Qt draws it. A window no longer exposed
+        // draws nothing.
+        if (delivering_ || window_->effectiveWinId() != id_ || (expose && !handle->isExposed()))
             return false;
-        // A frame asked for while the last one is not drawn yet waits for it.
-        // An exposed part is drawn at once: it must not stay empty.
-        if (waiting_ && event->type() == QEvent::UpdateRequest) {
-            held_ = true;
+        // A frame asked for, or exposed, while the last one is not drawn yet
+        // waits for it, as GTK's do.
+        if (waiting_) {
+            (update ? held_ : exposeHeld_) = true;
             return true;
         }
+        drawFrame(watched, event);
+        return true;
+    }
+
+private:
+    // The frame the event draws, odd on the counter while it is drawn and
+    // even once it is whole; then the manager's word is waited for.
+    void drawFrame(QObject *target, QEvent *event)
+    {
         const XcbCalls &xcb = xcbCalls();
-        // Odd while the frame is drawn, even once it is whole.
         xcb.setCounter(connection_, counter_, syncValue(value_ + 1));
         delivering_ = true;
-        QCoreApplication::sendEvent(watched, event);
+        QCoreApplication::sendEvent(target, event);
         delivering_ = false;
         value_ += 2;
         if (requested_ > value_)
@@ -264,10 +283,8 @@ protected:
         xcb.flush(connection_);
         waiting_ = true;
         unanswered_.start();
-        return true;
     }
 
-private:
     QWidget *window_;
     xcb_connection_t *connection_;
     xcb_window_t id_;
@@ -275,7 +292,8 @@ private:
     std::int64_t value_ = 0; // even between frames
     std::int64_t requested_ = 0;
     bool waiting_ = false;
-    bool held_ = false;
+    bool held_ = false;       // an update asked for while waiting
+    bool exposeHeld_ = false; // an exposure while waiting
     bool delivering_ = false;
     QTimer unanswered_;
 };
