@@ -298,15 +298,22 @@ const QPixmap &TImage::shown()
     } else if (!transparent_) {
         shown_ = picture_;
     } else {
-        QImage keyed = picture_.toImage().convertToFormat(QImage::Format_ARGB32);
+        // An opaque picture's pixels are already premultiplied: keyed in
+        // that format, the pixmap takes them as they are; one with alpha is
+        // keyed on its colours before they are premultiplied. The same
+        // pixels either way.
+        QImage keyed = picture_.toImage();
+        keyed.convertTo(keyed.format() == QImage::Format_RGB32 ? QImage::Format_ARGB32_Premultiplied
+                                                               : QImage::Format_ARGB32);
         const QRgb key = keyed.pixel(0, keyed.height() - 1) & RGB_MASK;
+        const int width = keyed.width();
         for (int y = 0; y < keyed.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(keyed.scanLine(y));
-            for (int x = 0; x < keyed.width(); ++x)
+            for (int x = 0; x < width; ++x)
                 if ((line[x] & RGB_MASK) == key)
                     line[x] = 0;
         }
-        shown_ = QPixmap::fromImage(keyed);
+        shown_ = QPixmap::fromImage(std::move(keyed));
     }
     return shown_;
 }
