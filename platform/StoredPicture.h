@@ -308,6 +308,20 @@ inline void UnpackInto(const Packed &parts, const QRegion &region, uchar *target
     qsizetype y = 0;
     qsizetype x = 0;
     qsizetype in = 0;
+    // Blocks that end above the first band are passed over by their length
+    // alone: a repaint of a field near the bottom reads no more than that.
+    const qsizetype firstWord = bands[0].top * width;
+    qsizetype passed = 0;
+    while (in < packed) {
+        const uint32_t head = wordAt(words, in);
+        const qsizetype length = qsizetype(head & ~RunFlag);
+        if (passed + length > firstWord)
+            break;
+        passed += length;
+        in += 1 + ((head & RunFlag) ? 1 : length);
+    }
+    y = passed / width;
+    x = passed - y * width;
     while (in < packed) {
         const uint32_t block = wordAt(words, in++);
         qsizetype left = qsizetype(block & ~RunFlag);
