@@ -263,10 +263,13 @@ e2e_changes() { # description x y width height command...
 e2e_app_alive() { kill -0 "$E2E_APP_PID" 2>/dev/null; }
 
 # Waits until the About box (the window) is painted: two shots of it alike
-# but for its fading line. The last shot is left in the file.
+# but for its fading line, both showing the box's own brown edge on either
+# side (a box not painted yet shows what lies beneath, alike from one shot
+# to the next on a slow start). The last shot is left in the file.
 E2E_ABOUT_SHOT=""
 e2e_about_settled() { # window file
     import -window "$1" "$2" 2>/dev/null || return 1
+    [ "$(e2e_pixel "$2" 10 120)" = 50,24,11 ] && [ "$(e2e_pixel "$2" 390 120)" = 48,25,9 ] || return 1
     local now
     now="$(convert "$2" -fill black -draw "rectangle 8,152 384,176" rgb:- | md5sum)"
     [ "$now" = "$E2E_ABOUT_SHOT" ] && return 0
