@@ -541,7 +541,17 @@ echo "ok: $DESKTOP: ten starts and quits, each ended with 0"
 # Started while GNOME's overview shows (at login, by autostart): the window
 # comes, and once the overview closes it shows its computed sample.
 if [ "$DESKTOP" = gnome-wayland ] || [ "$DESKTOP" = gnome-x11 ]; then
-    opened() { press super; gnome_overview_shows; }
+    # The key toggles the overview: pressed again only when the overview
+    # has not come for a few seconds after the last press (pressed while
+    # it opens, it would close it again).
+    opened() {
+        press super
+        local deadline=$((SECONDS + 5))
+        until gnome_overview_shows; do
+            [ "$SECONDS" -lt "$deadline" ] || return 1
+            sleep 0.2
+        done
+    }
     e2e_wait_until "GNOME's overview opened" opened
     app_start
     e2e_wait_until "the main window, under the overview" has_window main
