@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QValidator>
 
@@ -579,6 +580,84 @@ public:
     }
 };
 
+// Qt's own push buttons (a message box's, the save dialog's; none has a
+// menu or a check). Qt reads a default push button's key as Enter, named
+// in the user's language ("Entrée", its accelerator text), and its bridge
+// gives that text as the key of each action that has none of its own, here
+// "SetFocus" (Qt 6.4.2 and 6.8.2 alike: QAccessibleButton::text,
+// AtSpiAdaptor's GetKeyBinding). Orca 43 reads the first action's key only:
+// the press's, the button's mnemonic ("Alt+O" for "&Oui", nothing for
+// "OK"). Orca 48 takes the first action that has a key for the mnemonic and
+// keeps its last letter, so its where-am-I said "OK bouton. e." before a
+// box's text. Here the press's key, and the accelerator, is the mnemonic
+// alone, which both Orcas say (43 "Alt+O", 48 "O"); the rest reads as Qt's
+// button does.
+class PushButtonAccessible : public QAccessibleWidget {
+public:
+    explicit PushButtonAccessible(QAbstractButton *button) : QAccessibleWidget(button, QAccessible::Button)
+    {
+        addControllingSignal(QStringLiteral("clicked()"));
+    }
+
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Accelerator)
+            return button()->shortcut().toString();
+        if (kind == QAccessible::Name && button()->accessibleName().isEmpty())
+            return withoutMnemonic(button()->text());
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = button()->isDown();
+        if (const auto *push = qobject_cast<const QPushButton *>(button()))
+            state.defaultButton = push->isDefault();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (button()->isEnabled())
+            names << pressAction();
+        return names << QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction()) {
+            if (button()->isEnabled())
+                button()->animateClick();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    // One key per action, none but the press's, so that the bridge puts no
+    // accelerator in the place of a missing one.
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        return {action == pressAction() ? button()->shortcut().toString() : QString()};
+    }
+
+private:
+    // "&Oui" reads "Oui", "&&" one "&".
+    static QString withoutMnemonic(const QString &text)
+    {
+        QString plain;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('&') && ++i == text.size())
+                break;
+            plain += text.at(i);
+        }
+        return plain;
+    }
+};
+
 // An element of Qt's own kept from the tree: the window leaves it out and
 // no event about it goes to a client.
 class AbsentAccessible : public QAccessibleWidget {
@@ -619,6 +698,10 @@ QAccessibleInterface *layerInterface(const QString &key, QObject *object)
         return new StatusLineAccessible(static_cast<TStatusLine *>(widget));
     if (key == QLatin1String("QLabel") && qobject_cast<QMessageBox *>(widget->parentWidget()))
         return new BoxLabelAccessible(static_cast<QLabel *>(widget));
+    // Qt's push button itself, not the layer's (a box's button is read
+    // before it is placed in its box, as its text is set).
+    if (key == QLatin1String("QPushButton") && object->metaObject() == &QPushButton::staticMetaObject)
+        return new PushButtonAccessible(static_cast<QPushButton *>(widget));
     // Decided once, when the interface is built: an element off its window
     // is named before it is placed there.
     if (key == QLatin1String(object->metaObject()->className()) && !AccessiblyPresented(widget)

@@ -14,9 +14,9 @@ import sys
 import pyatspi
 
 from atspi_lib import (ALERT, BUTTON, CHART, DIALOG, EVENTS, FILLER, FRAME, LABEL, LINK, NOTIFICATION, STATUS_BAR,
-                       TEXT, expect_fields, fail, field, get, jobs, keys, listen, main_window, no_window, press,
-                       program, pump, read_box, role_said, set_fields, shown, start, text_of, wait_for, walk,
-                       window_named)
+                       TEXT, expect_box_button_keys, expect_fields, fail, field, get, jobs, keys, listen, main_window,
+                       no_window, press, program, pump, read_box, role_said, set_fields, shown, start, text_of,
+                       wait_for, walk, window_named)
 
 CAPTURE = sys.argv[1]
 # Where the desktop's opener, replaced by accessibility.sh, writes what it gets.
@@ -138,6 +138,7 @@ def error_box(_):
     if ok not in targets or ok.description != text:
         fail(f"the error's text is not said with its button (label for {[t.name for t in targets]}, "
              f"the button describes {ok.description!r})")
+    expect_box_button_keys(ok, "")
     press(BUTTON, "OK", box)
     no_window(ALERT, "QUOBelin ( Version 1.1 )")
     field("Pli tricipital").queryEditableText().setTextContents("12")

@@ -154,6 +154,17 @@ def expect_fields(values):
                  lambda name=name, text=text: text_of(field(name)) == text)
 
 
+def expect_box_button_keys(button, mnemonic):
+    """A box's button gives its mnemonic as the key of its press and no
+    other key: a reader says the first key it finds (Orca 48 said a default
+    button's "Entrée", given for its "SetFocus", as a stray "e")."""
+    action = button.queryAction()
+    keys = {action.getName(i): action.getKeyBinding(i) for i in range(action.nActions)}
+    expected = {name: mnemonic if name == "Press" else "" for name in keys}
+    if "Press" not in keys or keys != expected:
+        fail(f"the button {button.name!r} gives the keys {keys}, not only its mnemonic {mnemonic!r}")
+
+
 def read_box(question):
     """Checks the confirmation box reads the question and its two buttons."""
     box = window_named(ALERT, "Confirmation")
@@ -163,6 +174,8 @@ def read_box(question):
     buttons = sorted(n.name for n in walk(box) if n.getRole() == BUTTON)
     if buttons != ["Non", "Oui"]:
         fail(f"the box's buttons read {buttons}")
+    expect_box_button_keys(get(BUTTON, "Oui", box), "Alt+O")
+    expect_box_button_keys(get(BUTTON, "Non", box), "Alt+N")
     return box
 
 

@@ -293,7 +293,23 @@ said_once() { # description phrase
     [ "$(count_heard "$2")" = 1 ] || fail "$1: Orca said '$2' $(count_heard "$2") times ($(said_since_mark | tr '\n' '|'))"
     echo "ok: $1"
 }
-print_box() { # description setup phrase
+# Where am I on a box's button: the button, its mnemonic if it has one
+# (Orca 43 says "Alt+O", Orca 48 its letter), then the box's text; nothing
+# else between them (Orca 48 said a stray "e." after "OK bouton.").
+where_am_i_on_box() { # description button key phrase
+    expect_heard "$1" "$2 bouton" "$4"
+    said_since_mark | awk -v button="$2 bouton" -v key="$3" -v phrase="$4" '
+        !on && index($0, button) == 1 { on = 1; $0 = substr($0, length(button) + 1) }
+        on && index($0, phrase) { done = 1; exit }
+        on {
+            sub(/^[ .]+/, ""); sub(/[ .]+$/, "")
+            if ($0 != "" && !(key != "" && ($0 == key || $0 == substr(key, length(key))))) { stray = $0; exit }
+        }
+        END { if (stray != "") print stray; exit !done || stray != "" }' >"$E2E_TMP/stray" ||
+        fail "$1: Orca said '$(cat "$E2E_TMP/stray")' between the button and the box's text"
+    echo "ok: $1 (the button and the text only)"
+}
+print_box() { # description setup phrase button key
     local what="$1" phrase="$3"
     eval "$2"
     step ctrl+p
@@ -302,7 +318,7 @@ print_box() { # description setup phrase
     step_held Return "the box after Oui ($what)" "$phrase"
     said_once "the box after Oui said once ($what)" "$phrase"
     step KP_Enter
-    expect_heard "where am I on the box ($what)" "$phrase"
+    where_am_i_on_box "where am I on the box ($what)" "$4" "$5" "$phrase"
 }
 # Back in the main window after a box: the window's keys are not said
 # again; the user asks for them (the window's status bar).
@@ -310,17 +326,17 @@ back_without_keys() { # description
     settle
     expect_not_heard "$1" "Raccourcis"
 }
-print_box "a stopped printer" 'cupsdisable -r "Hors service" "$QUEUE"' "La fiche attend sur l'imprimante « $QUEUE », arrêtée"
+print_box "a stopped printer" 'cupsdisable -r "Hors service" "$QUEUE"' "La fiche attend sur l'imprimante « $QUEUE », arrêtée" OK ""
 step_held Return "the box closed, the focus said where it is" "Masse grasse, en pour cent"
 back_without_keys "the keys not said again after the box"
 step_status_bar
 expect_heard "the keys said where the user asks for the status bar" "${KEYS[@]}"
 cupsenable "$QUEUE"
-print_box "a queue that refuses" 'cupsreject "$QUEUE"' "l'imprimante n'accepte pas de travaux"
+print_box "a queue that refuses" 'cupsreject "$QUEUE"' "l'imprimante n'accepte pas de travaux" OK ""
 step_held Return "the error box closed, the focus said where it is" "Masse grasse, en pour cent"
 back_without_keys "the keys not said again after the error box"
 cupsaccept "$QUEUE"
-print_box "no printer" 'lpadmin -x "$QUEUE"' "Aucune imprimante n'est installée. Enregistrer la fiche en PDF"
+print_box "no printer" 'lpadmin -x "$QUEUE"' "Aucune imprimante n'est installée. Enregistrer la fiche en PDF" Oui Alt+O
 step_held Escape "the offer declined, the focus said where it is" "Masse grasse, en pour cent"
 back_without_keys "the keys not said again after the offer"
 lpadmin -p "$QUEUE" -E -v "$URI"

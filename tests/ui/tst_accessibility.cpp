@@ -87,6 +87,8 @@ private slots:
     void keysInTheStatusLine();
     void helpLeavesTheDescriptionOnReturn();
     void boxTextSaidWithItsButtons();
+    void boxButtonsGiveTheirMnemonicOnly_data();
+    void boxButtonsGiveTheirMnemonicOnly();
     void qtLineEditReadWhole();
 
 private:
@@ -538,6 +540,68 @@ void TestAccessibility::boxTextSaidWithItsButtons()
     // The icon has no relation.
     for (QLabel *label : untied)
         QVERIFY(of(label)->relations().isEmpty());
+}
+
+// A box's buttons give a reader no key but their mnemonic: the key the
+// accessibility bridge reports for each action is the action's own, or the
+// button's accelerator text where the action has none (Qt's reads
+// "Entrée" for a default button, which Orca 48 said as a stray "e").
+void TestAccessibility::boxButtonsGiveTheirMnemonicOnly_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("pressKeys");
+
+    QTest::newRow("information") << QStringList{QStringLiteral("OK")} << QStringList{QStringLiteral("OK")}
+                                 << QStringList{QString()};
+    QTest::newRow("question") << QStringList{QStringLiteral("&Oui"), QStringLiteral("&Non")}
+                              << QStringList{QStringLiteral("Oui"), QStringLiteral("Non")}
+                              << QStringList{QStringLiteral("Alt+O"), QStringLiteral("Alt+N")};
+}
+
+void TestAccessibility::boxButtonsGiveTheirMnemonicOnly()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, pressKeys);
+
+    TMessageBox box(QMessageBox::Question, QStringLiteral("Confirmation"), QStringLiteral("Continuer ?"));
+    QList<QPushButton *> buttons;
+    for (const QString &text : texts)
+        buttons << box.addButton(text, QMessageBox::AcceptRole);
+    box.setDefaultButton(buttons.first());
+    QStringList seenNames;
+    QStringList seenPressKeys;
+    QStringList otherKeys;
+    bool firstIsDefault = false;
+    QTimer::singleShot(0, &box, [&] {
+        for (QPushButton *button : buttons) {
+            QAccessibleInterface *reads = of(button);
+            QCOMPARE(reads->role(), QAccessible::Button);
+            seenNames << reads->text(QAccessible::Name);
+            QAccessibleActionInterface *actions = reads->actionInterface();
+            QVERIFY(actions);
+            QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            for (const QString &action : actions->actionNames()) {
+                QStringList keys = actions->keyBindingsForAction(action);
+                const QString key = keys.isEmpty() ? reads->text(QAccessible::Accelerator) : keys.first();
+                if (action == QAccessibleActionInterface::pressAction())
+                    seenPressKeys << key;
+                else if (!key.isEmpty())
+                    otherKeys << action + QLatin1Char(' ') + key;
+            }
+        }
+        firstIsDefault = of(buttons.first())->state().defaultButton;
+        // The press answers the box with that button.
+        of(buttons.last())->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    });
+    ExecModal(box);
+
+    QCOMPARE(seenNames, names);
+    QCOMPARE(seenPressKeys, pressKeys);
+    QCOMPARE(otherKeys, QStringList());
+    QVERIFY(firstIsDefault);
+    QCOMPARE(box.clickedButton(), buttons.last());
 }
 
 // Qt's own line edit (the save dialog's file name) reads as the layer's
