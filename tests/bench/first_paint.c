@@ -25,6 +25,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "../x11_names.h"
+
 static const double QuietMs = 400;
 static const double GiveUpMs = 20000;
 
@@ -33,17 +35,6 @@ static double now_ms(void)
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
-}
-
-static int name_matches(Display *d, Window w, const char *prefix)
-{
-    char *name = NULL;
-    int ok = 0;
-    if (XFetchName(d, w, &name) && name) {
-        ok = strncmp(name, prefix, strlen(prefix)) == 0;
-        XFree(name);
-    }
-    return ok;
 }
 
 static int role_matches(Display *d, Window w, const char *role)
@@ -167,7 +158,7 @@ int main(int argc, char **argv)
         }
         XEvent e;
         XNextEvent(d, &e);
-        if (!target && e.type == MapNotify && e.xmap.event == root && name_matches(d, e.xmap.window, prefix)
+        if (!target && e.type == MapNotify && e.xmap.event == root && x11_name_starts_with(d, e.xmap.window, prefix)
             && role_matches(d, e.xmap.window, role)) {
             target = e.xmap.window;
             XDamageCreate(d, target, XDamageReportNonEmpty); // freed with the connection

@@ -27,22 +27,13 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "../x11_names.h"
+
 static int ignoreErrors(Display *display, XErrorEvent *error)
 {
     (void)display;
     (void)error;
     return 0;
-}
-
-static int named(Display *display, Window window, const char *prefix)
-{
-    char *name = NULL;
-    int match = 0;
-    if (XFetchName(display, window, &name) && name) {
-        match = strncmp(name, prefix, strlen(prefix)) == 0;
-        XFree(name);
-    }
-    return match;
 }
 
 static int64_t nowMs(void)
@@ -93,7 +84,7 @@ int main(int argc, char **argv)
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && window == None && named(display, event.xmap.window, argv[1])) {
+            if (event.type == MapNotify && window == None && x11_name_starts_with(display, event.xmap.window, argv[1])) {
                 window = event.xmap.window;
                 Atom type = None;
                 int format = 0;
