@@ -525,8 +525,19 @@ void TApplication::quitLater()
 {
     quitPending_ = false;
     // exit() ends the main loop and every modal loop; queued so the current
-    // event completes first.
-    QMetaObject::invokeMethod(this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    // event completes first. A hold begun meanwhile (a close request handled
+    // inside a question's loop after its answer, before the print it
+    // started) puts the end off until the hold is over.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (holds_ > 0 || delivering()) {
+                quitPending_ = true;
+                return;
+            }
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }
 
 // What the user did while the input was held, in order: an event with the

@@ -77,6 +77,8 @@ private slots:
     void boxesBelongToTheirWindow();
     void inputHeldThenDelivered_data();
     void inputHeldThenDelivered();
+    // Last: it tells the application to end.
+    void endAskedJustBeforeAHold();
 };
 
 void TestApplication::errorDisplayText_data()
@@ -486,6 +488,37 @@ void TestApplication::inputHeldThenDelivered()
     QVERIFY(!QApplication::overrideCursor());
     TRY_VERIFY(!Application->InputHeld());
     QCOMPARE(seen, effects);
+}
+
+// A close request handled inside a question's loop once it is answered,
+// just before the print the answer starts holds the input: the program ends
+// once the hold is over (and has shown what it ended with), not during it.
+void TestApplication::endAskedJustBeforeAHold()
+{
+    QEventLoop mainLoop; // stands for the main loop, which the end ends
+    int boxShown = -1;
+    Application->Terminate();
+    Application->HoldInput();
+    // Queued after the end that Terminate queued: what the hold ends with,
+    // a box with a loop of its own (which an ended program would not run),
+    // then the release.
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            QEventLoop box;
+            QMetaObject::invokeMethod(&box, [&box] { box.exit(1); }, Qt::QueuedConnection);
+            boxShown = box.exec();
+            Application->ReleaseInput();
+        },
+        Qt::QueuedConnection);
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &mainLoop, [&] { mainLoop.exit(2); });
+    guard.start(20000);
+    const int ended = mainLoop.exec();
+    QCOMPARE(boxShown, 1); // -1: the program was already ending
+    QCOMPARE(ended, 0);    // ended once the hold was over, not by the guard
+    QVERIFY(!Application->InputHeld());
 }
 
 int main(int argc, char **argv)
