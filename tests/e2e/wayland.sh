@@ -62,9 +62,14 @@ export XDG_RUNTIME_DIR="$WL_RUNTIME"
 export WAYLAND_DISPLAY=quobelin-wayland
 case "$COMPOSITOR" in
 weston)
+    # No on-screen keyboard: weston 14 starts weston-keyboard, and Qt 6.8
+    # asks for it through text-input when a field takes the focus; it then
+    # covers part of the screen the checks read. An empty path starts none.
     cat >"$WL_RUNTIME/weston.ini" <<EOF
 [core]
 idle-time=0
+[input-method]
+path=
 [shell]
 background-color=0xff$DESKTOP_HEX
 panel-position=none
