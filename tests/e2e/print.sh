@@ -116,3 +116,22 @@ kill -CONT "$CUPSD_PID"
 e2e_key "$(quobelin_windows error "$E2E_APP_PID" | head -1)" Return
 e2e_wait_exit
 check "ended after the error box: exit code 0" test "$E2E_RC" = 0
+
+# The same close request handled with the answer itself: both wait in the
+# program's connection (the program stopped meanwhile) and come in one turn
+# of the question's loop, before the print has begun to hold the input. The
+# print still goes to its end and its failure is told before the program
+# ends.
+e2e_start_app
+W="$E2E_WINDOW"
+kill -STOP "$CUPSD_PID"
+Q="$(e2e_click_for_window "$W" 470 108 "Confirmation")"
+kill -STOP "$E2E_APP_PID"
+e2e_key "$Q" Return
+"$WM_DELETE" "$W"
+kill -CONT "$E2E_APP_PID"
+E2E_WAIT=30 e2e_wait_until "the error box after a close with the answer" e2e_has_window error "$E2E_APP_PID"
+kill -CONT "$CUPSD_PID"
+e2e_key "$(quobelin_windows error "$E2E_APP_PID" | head -1)" Return
+e2e_wait_exit
+check "a close with the answer ended after the error box: exit code 0" test "$E2E_RC" = 0

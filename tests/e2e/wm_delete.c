@@ -38,7 +38,9 @@ int main(int argc, char **argv)
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, window, False, NoEventMask, &event);
     }
-    XFlush(display);
+    // Returns once the server has sent the request on: a caller that resumes
+    // a stopped program next knows the request waits in its connection.
+    XSync(display, False);
     XCloseDisplay(display);
     return 0;
 }
