@@ -62,9 +62,10 @@ export XDG_RUNTIME_DIR="$WL_RUNTIME"
 export WAYLAND_DISPLAY=quobelin-wayland
 case "$COMPOSITOR" in
 weston)
-    # No on-screen keyboard: weston 14 starts weston-keyboard, and Qt 6.8
-    # asks for it through text-input when a field takes the focus; it then
-    # covers part of the screen the checks read. An empty path starts none.
+    # No on-screen keyboard: weston starts weston-keyboard (10 on Debian 12
+    # as 14 on Debian 13); Qt 6.8.2 asks for it through text-input when a
+    # field takes the focus (show_input_panel), Qt 6.4.2 never does; shown,
+    # it covers part of the screen the checks read. An empty path starts none.
     cat >"$WL_RUNTIME/weston.ini" <<EOF
 [core]
 idle-time=0
