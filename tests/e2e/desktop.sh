@@ -432,9 +432,10 @@ E2E_SHOT=shot
 # each desktop must show inside their outlines. Under GNOME, Qt's GTK theme
 # gives the palette: Qt 6.8's (Debian 13) takes GNOME's colours (the
 # drop-down list's face, in the window colour, #faf9f8 instead of white),
-# Qt 6.4's (Debian 12) none.
-export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config"
-mkdir -p "$XDG_CONFIG_HOME"
+# Qt 6.4's (Debian 12) none. The program has the private buses and runtime
+# folder it has under the desktop (without a session bus, LeakSanitizer's
+# tracer crashed at its exit about six times as often, GTK theme loaded).
+private_session
 case "$DESKTOP" in
 gnome-*) gnome_settings ;;
 kwin-*) export XDG_CURRENT_DESKTOP=KDE ;;
@@ -450,6 +451,7 @@ e2e_wait_exit
 kill "$E2E_XVFB_PID"
 wait "$E2E_XVFB_PID" 2>/dev/null || true
 E2E_XVFB_PID=""
+desktop_down
 
 # ---------------------------------------------------------------- at 100 %
 
