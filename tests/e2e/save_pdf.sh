@@ -83,6 +83,32 @@ answer_question() { # dialog-id alt+o|alt+n
     return 0
 }
 
+# Runs a command and waits until the dialog has read a folder's list, which
+# it does once it has entered the folder (the linked folder's list is read
+# after the dialog has put the name back in its field). The dialog's pixels
+# tell nothing there: its field's cursor blinks, and the field reads the
+# name proposed before the folder opens as after.
+folder_read_after() { # folder command...
+    local folder="$1" opened="$E2E_TMP/opened" pid
+    shift
+    rm -f "$opened"
+    python3 -c '
+import ctypes, os, select, sys
+libc = ctypes.CDLL(None, use_errno=True)
+fd = libc.inotify_init()
+if fd < 0 or libc.inotify_add_watch(fd, sys.argv[1].encode(), 0x20) < 0:  # IN_OPEN
+    sys.exit("inotify: " + os.strerror(ctypes.get_errno()))
+print("watching", flush=True)
+if select.select([fd], [], [], float(sys.argv[2]))[0]:  # ends on its own if the test failed
+    print("opened", flush=True)
+' "$folder" $((${E2E_WAIT:-20} + 10)) >"$opened" &
+    pid=$!
+    e2e_wait_until "a watch on $(basename "$folder")" grep -qx watching "$opened"
+    "$@"
+    e2e_wait_until "the dialog read the list of $(basename "$folder")" grep -qx opened "$opened"
+    wait "$pid"
+}
+
 # The sheet is there: a PDF file (a file it replaces may be there before).
 saved_as() { pdfinfo "$1" >/dev/null 2>&1; }
 wait_saved() { # path
@@ -170,7 +196,7 @@ rm -f "$DOCS"/*
 mkdir "$E2E_TMP/archives"
 ln -s "$E2E_TMP/archives" "$DOCS/$NAME"
 D="$(open_dialog)"
-e2e_changes "the folder opened" $(e2e_geometry "$D") e2e_key "$D" Return
+folder_read_after "$E2E_TMP/archives" e2e_key "$D" Return
 D="$(e2e_wait_window "$DIALOG")"
 e2e_expect_text "$D" "link to a folder: the name proposed in the folder" "$NAME"
 e2e_key "$D" Return
@@ -182,7 +208,7 @@ rm -f "$E2E_TMP/archives"/*
 # keeps it (the name proposed is put back once, not over what the user
 # types), and Return saves the sheet under it.
 D="$(open_dialog)"
-e2e_changes "the folder opened again" $(e2e_geometry "$D") e2e_key "$D" Return
+folder_read_after "$E2E_TMP/archives" e2e_key "$D" Return
 D="$(e2e_wait_window "$DIALOG")"
 e2e_expect_text "$D" "link to a folder: the name proposed again" "$NAME"
 e2e_key "$D" ctrl+a
